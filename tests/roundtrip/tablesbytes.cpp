@@ -1,0 +1,94 @@
+#include "tests/roundtrip/tablesbytes.h"
+
+#include <random>
+
+#include "model/objekty.h"
+#include "records/netfiles.h"
+#include "records/systemimage.h"
+#include "tests/roundtrip/law.h"
+
+namespace roundtrip
+{
+
+namespace
+{
+
+const char *const TableNames[img::TableCount] = {
+    "ConsoleSetup", "KeyToLine", "LineToLamp", "KeyToSubscriber", "GsmrFunction", "Msn",     "LineFlags",
+    "Uni",          "KeyNames",  "KeyRecords", "PhoneBook",       "DataVersion",  "Symbols", "Reserve"};
+
+QString hex(Byte b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+
+} // namespace
+
+QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
+{
+    QByteArray out = file;
+    const int consoles = out.size() >= 2 ? Byte(out[1]) : 0;
+    for (int n = 0; n < consoles; ++n) {
+        const int base = netfiles::TablesHeaderSize + n * netfiles::ImageSize;
+        if (base + netfiles::ImageSize > out.size())
+            break;
+        std::mt19937_64 engine(seed * 31 + std::uint64_t(n) + 1);
+        for (ImageTable t : {ImageTable::DataVersion, ImageTable::Symbols, ImageTable::Reserve}) {
+            const img::TableSpan span = img::Table(t);
+            for (int i = 0; i < span.size; ++i)
+                out[base + span.offset + i] = char(engine() & 0xFF);
+        }
+    }
+    return out;
+}
+
+TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, const TAPult &read)
+{
+    TBytesVerdict v;
+    if (written.size() != fetched.size()) {
+        v.differences << QStringLiteral("the file written back has %1 bytes, the fetched one %2")
+                             .arg(written.size())
+                             .arg(fetched.size());
+        return v;
+    }
+    for (int i = 0; i < netfiles::TablesHeaderSize; ++i)
+        if (written[i] != fetched[i])
+            v.differences << QStringLiteral("header byte %1: expected %2, found %3")
+                                 .arg(i)
+                                 .arg(hex(Byte(fetched[i])))
+                                 .arg(hex(Byte(written[i])));
+    const int consoles = fetched.size() >= 2 ? Byte(fetched[1]) : 0;
+    for (int n = 0; n < consoles; ++n) {
+        const int base = netfiles::TablesHeaderSize + n * netfiles::ImageSize;
+        QByteArray expected = fetched.mid(base, netfiles::ImageSize);
+        QByteArray actual = written.mid(base, netfiles::ImageSize);
+        // The image of the n-th connected console: which console it is.
+        int console = -1;
+        for (int c = 0, seen = 0; c < 2 && console < 0; ++c)
+            if (read.Pulty[c] && read.Pulty[c]->TypPultu != 0 && seen++ == n)
+                console = c;
+        for (const TRule &rule : Rules())
+            if ((rule.roads & Tables) && rule.applyBytes)
+                rule.applyBytes(expected, actual, console, read);
+        for (int t = 0; t < img::TableCount; ++t) {
+            const img::TableSpan span = img::Tables[t];
+            for (int i = 0; i < span.size; ++i) {
+                const int at = span.offset + i;
+                if (expected[at] == actual[at])
+                    continue;
+                int count = 0;
+                for (int j = i; j < span.size; ++j)
+                    count += expected[span.offset + j] != actual[span.offset + j];
+                v.differences << QStringLiteral("console %1 (image %2) %3 at %4: expected %5, found %6 (%7 bytes differ)")
+                                     .arg(console)
+                                     .arg(n)
+                                     .arg(QLatin1String(TableNames[t]))
+                                     .arg(i)
+                                     .arg(hex(Byte(expected[at])))
+                                     .arg(hex(Byte(actual[at])))
+                                     .arg(count);
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+} // namespace roundtrip
