@@ -299,6 +299,7 @@ bool TNetOperations::SaveTablesFile()
         }
         if (!ok)
             return false;
+        netfiles::KeepWhatIsNotModelled(host_.Image(), *apult, n);
         images.append(host_.Image().ToBytes());
     }
     QString error;
@@ -349,6 +350,17 @@ bool TNetOperations::LoadTablesFile(const QString &path)
         if (!engine_.ImageToModelHook || !engine_.ImageToModelHook(n, true, unconfigured))
             return false;
         FixKeys(n);
+    }
+    // What the configuration does not hold goes back with the next write as
+    // it came, each console's from its own image.
+    const QByteArray systemTables = netfiles::SystemTables(*apult);
+    i = 0;
+    for (int n = 0; n < ConsoleCount; ++n) {
+        TPult *p = apult->Pulty[std::size_t(n)].get();
+        if (!p || p->TypPultu == 0)
+            continue;
+        p->FetchedTables = images[i++];
+        p->FetchedSystemTables = systemTables;
     }
     return true;
 }

@@ -131,6 +131,13 @@ public:
     TReplyField ReplyField5;
     TReplyField ReplyField8;
 
+    // The console's tables as the network tables file brought them, and the
+    // configuration's system-wide tables as that read left them: a tables
+    // file written later gives back from here what the configuration does
+    // not hold. Empty when the console came from elsewhere; no file keeps it.
+    QByteArray FetchedTables;
+    QByteArray FetchedSystemTables;
+
     // Frees the keys and the boards with their lines and extended lines
     // (places below the counts); the phone book stays.
     void FreeKeysAndBoards();

@@ -4,6 +4,9 @@
 #include <QSaveFile>
 
 #include "model/conversions.h"
+#include "model/objekty.h"
+#include "records/modeltoimage.h"
+#include "records/systemimage.h"
 
 namespace netfiles
 {
@@ -123,6 +126,65 @@ bool ReadTablesFile(const QByteArray &bytes, int consoles, QList<QByteArray> &im
     for (int n = 0; n < consoles; ++n)
         images.append(bytes.mid(TablesHeaderSize + n * ImageSize, ImageSize));
     return true;
+}
+
+QList<QPair<int, int>> UnmodelledParts()
+{
+    QList<QPair<int, int>> parts;
+    for (ImageTable t : {ImageTable::DataVersion, ImageTable::Symbols, ImageTable::Reserve})
+        parts.append({img::Table(t).offset, img::Table(t).size});
+    constexpr int firstKeyAddress = 32;
+    parts.append({img::KeyToLineOffset, firstKeyAddress});
+    parts.append({img::KeyToSubscriberOffset, firstKeyAddress});
+    for (int k = 0; k < KeyCount; ++k)
+        parts.append({img::KeyRecordsOffset + k * img::KeyRecordSize + img::KrVolba + 1, img::KrTextColor - img::KrVolba - 1});
+    const int spare = img::KeyCount - KeyCount;
+    parts.append({img::KeyNamesOffset + KeyCount * img::KeyNameSize, spare * img::KeyNameSize});
+    parts.append({img::KeyRecordsOffset + KeyCount * img::KeyRecordSize, spare * img::KeyRecordSize});
+    return parts;
+}
+
+QByteArray SystemTables(const TAPult &config)
+{
+    std::array<Byte, img::MsnSize> msn{};
+    BuildMsnRecords(&config, msn);
+    QByteArray out(reinterpret_cast<const char *>(msn.data()), img::MsnSize);
+    for (const TFlagRecord &r : config.TabulkaPriznakov)
+        out.append(reinterpret_cast<const char *>(r.data()), FlagRecordSize);
+    return out;
+}
+
+void KeepWhatIsNotModelled(TSystemImage &image, const TAPult &config, int console)
+{
+    if (console < 0 || console >= ConsoleCount)
+        return;
+    // Each image carries the function numbers of both consoles.
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = config.Pulty[c].get();
+        auto bytes = image.GsmrFunction(c);
+        if (p && p->TypPultu != 0)
+            std::ranges::copy(FunctionNumberBytes(p->FNGSMR), bytes.begin());
+        else
+            std::ranges::fill(bytes, Byte(0xFF));
+    }
+
+    const TPult *p = config.Pulty[console].get();
+    const QByteArray fetched = p ? p->FetchedTables : QByteArray();
+    auto target = image.Bytes();
+    if (fetched.size() != ImageSize) {
+        // Never what an earlier conversion left in the image.
+        const TSystemImage fresh;
+        for (const auto &[offset, size] : UnmodelledParts())
+            std::copy_n(fresh.Bytes().begin() + offset, size, target.begin() + offset);
+        return;
+    }
+    const auto *from = reinterpret_cast<const Byte *>(fetched.constData());
+    for (const auto &[offset, size] : UnmodelledParts())
+        std::copy_n(from + offset, size, target.begin() + offset);
+    // The system-wide tables: the console's own copy while the configuration's is as the read left it.
+    if (p->FetchedSystemTables == SystemTables(config))
+        for (ImageTable t : {ImageTable::Msn, ImageTable::LineFlags})
+            std::copy_n(from + img::Table(t).offset, img::Table(t).size, target.begin() + img::Table(t).offset);
 }
 
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString &error)

@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
 #include "cardpack/sablona.h"
 
+class TAPult;
+class TSystemImage;
 class TZoznam;
 
 // The two files of network mode, as the system's FTP server holds them.
@@ -85,6 +88,29 @@ QByteArray BuildTablesFile(const QList<QByteArray> &images);
 // TablesFileSize(consoles). On success `images` holds one image per
 // connected console; otherwise `reason` says why and `images` is empty.
 bool ReadTablesFile(const QByteArray &bytes, int consoles, QList<QByteArray> &images, QString &reason);
+
+// ---- what goes back as it came ---------------------------------------------------
+
+// The parts of a console's image that no configuration holds: the data
+// version record, the symbol table and the reserve; the unused bytes 33 to 35
+// of the key records; the key names and key records of key indexes 224 to
+// 255 and the key-to-line and key-to-subscriber entries of key addresses 0
+// to 31, where no key is. (offset, size) pairs within one image.
+QList<QPair<int, int>> UnmodelledParts();
+
+// The system-wide tables as the configuration gives them (the GSM-R
+// subscriber records, then the line flags): what a read leaves, to tell at
+// the next write whether they changed.
+QByteArray SystemTables(const TAPult &config);
+
+// Finishes console `console`'s image for the tables file, after the
+// configuration was converted into it: the function numbers of both
+// consoles from the configuration (a console that is not connected has
+// none), and from the image the console's tables file brought (its
+// FetchedTables) every part the configuration does not hold, and the
+// system-wide tables too while the configuration's are as that read left
+// them. A console without fetched tables gets the parts of a fresh image.
+void KeepWhatIsNotModelled(TSystemImage &image, const TAPult &config, int console);
 
 // Writes the bytes to a temporary file beside `path` and renames it over
 // `path`: a failure leaves any earlier file whole. `error` names the file.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 #include "model/objekty.h"
 #include "records/systemimage.h"
 #include "records/unitable.h"
@@ -324,18 +326,6 @@ const QList<TRule> &Rules()
              dropFreeLines(a);
          },
          {}},
-        {"empty phone-book entries", AllRoads,
-         "A phone-book entry without a name or without a number is no entry: the phone-book dialog never "
-         "stores one, the project file and the tables leave it out (a conversion may hold an empty entry 255).",
-         [](TAPult &e, TAPult &a, const TLawContext &) {
-             for (TAPult *x : {&e, &a})
-                 forConsoles(*x, [](int, TPult &p) {
-                     for (auto &t : p.TelZoznam)
-                         if (t && t->IsEmpty())
-                             t.reset();
-                 });
-         },
-         {}},
         {"blanks at the end", Project | SideFiles | UniEdit,
          "The project file has no quoting: its reader removes the blanks at the end of every value, and a "
          "configured key whose name was blank reads back with the name of one blank.",
@@ -456,6 +446,21 @@ const QList<TRule> &Rules()
              });
          },
          {}},
+        {"boards of slots 16 and up in a UNI set", PcUni,
+         "A PC console record holds the board codes of slots 0 to 15: a board in a slot from 16 on comes back "
+         "from a UNI set only through the keys bound to its lines.",
+         [](TAPult &e, TAPult &, const TLawContext &) {
+             for (int s = 16; s < BoardCount; ++s) {
+                 bool bound = false;
+                 forConsoles(e, [&](int, TPult &p) {
+                     for (auto &k : p.Klavesy)
+                         bound = bound || (k && k->HWPozicDosky == s && k->MenoLinky != NekonfName);
+                 });
+                 if (!bound)
+                     e.SlotyDosiek[s] = TSlotEntry();
+             }
+         },
+         {}},
         {"console set-up of a UNI set", PcUni,
          "A UNI set holds PC console records without the console's type or screens: Open from UNI makes each "
          "console with a record a PC console of as many 80-key screens as its highest key needs.",
@@ -466,6 +471,24 @@ const QList<TRule> &Rules()
              });
          },
          {}},
+        {"empty phone-book entries", AllRoads,
+         "A phone-book entry without a name or without a number is no entry (the dialog never stores one, a "
+         "conversion may leave an empty entry 255), and the entries are kept in order without their places: "
+         "the project file and the tables leave empty entries out.",
+         [](TAPult &e, TAPult &a, const TLawContext &) {
+             for (TAPult *x : {&e, &a})
+                 forConsoles(*x, [](int, TPult &p) {
+                     std::vector<std::unique_ptr<TTelZoznam>> kept;
+                     for (auto &t : p.TelZoznam)
+                         if (t && !t->IsEmpty())
+                             kept.push_back(std::move(t));
+                     for (auto &t : p.TelZoznam)
+                         t.reset();
+                     for (std::size_t i = 0; i < kept.size(); ++i)
+                         p.TelZoznam[i] = std::move(kept[i]);
+                 });
+         },
+         {}},
     };
     return rules;
 }
@@ -473,19 +496,30 @@ const QList<TRule> &Rules()
 const QList<TKnownOpen> &KnownOpen()
 {
     static const QList<TKnownOpen> open = {
-        {36, PcUni | Serial | Network | Tables | UniEdit,
+        {36, PcUni | Serial | Network | Tables,
          "a configuration made from a system image or a PC record is not in the shape editing gives it: keys of "
-         "extended lines come back as keys of the plain line, lines without their names and types, key line "
-         "names such as \"E0-L0 - \"",
-         [](const QString &path, const QString &, const QString &actual, const TLawContext &) {
+         "extended lines come back as keys of the plain line (no extended-line position, no extended lines), "
+         "lines without their names and types, key line names such as \"E0-L0 - \"",
+         [](const QString &path, const QString &expected, const QString &actual, const TLawContext &) {
              if (path == QLatin1String("invariant"))
-                 return actual.contains(QLatin1String("does not point back")) ||
-                        actual.contains(QLatin1String("held by"));
+                 return actual.contains(QLatin1String("does not point back"));
              int console = 0;
              if (linePath(path, console))
                  return true;
-             return path.endsWith(QLatin1String(".MenoLinky")) || path.endsWith(QLatin1String(".PozicRLinky")) ||
-                    path.endsWith(QLatin1String(".Led"));
+             if (path.endsWith(QLatin1String(".MenoLinky")))
+                 return actual.endsWith(QLatin1String(" - \""));
+             if (path.endsWith(QLatin1String(".PozicRLinky")))
+                 return actual == QLatin1String("255");
+             if (path.endsWith(QLatin1String(".Led")))
+                 return actual == QLatin1String("255") && expected != actual;
+             return false;
+         }},
+        {36, UniEdit,
+         "line numbers held by two lines after a delete in a configuration loaded from a UNI set (and its keys "
+         "of extended lines held as keys of the plain line)",
+         [](const QString &path, const QString &, const QString &actual, const TLawContext &) {
+             return path == QLatin1String("invariant") &&
+                    (actual.contains(QLatin1String("held by")) || actual.contains(QLatin1String("does not point back")));
          }},
         {35, SideFiles,
          "Open takes key names and hints from side files written before the project was saved: names and hints "

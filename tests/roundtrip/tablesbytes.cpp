@@ -1,5 +1,8 @@
 #include "tests/roundtrip/tablesbytes.h"
 
+#include <QList>
+#include <QPair>
+
 #include <random>
 
 #include "model/objekty.h"
@@ -23,6 +26,20 @@ QString hex(Byte b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')
 
 QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
 {
+    // What no configuration holds of a console's image: the data version
+    // record, the symbol table, the reserve, the unused bytes 33 to 35 of
+    // every key record, the names and records of key indexes 224 to 255 and
+    // the per-key entries of key addresses 0 to 31.
+    QList<QPair<int, int>> parts;
+    for (ImageTable t : {ImageTable::DataVersion, ImageTable::Symbols, ImageTable::Reserve})
+        parts.append({img::Table(t).offset, img::Table(t).size});
+    parts.append({img::KeyToLineOffset, 32});
+    parts.append({img::KeyToSubscriberOffset, 32});
+    for (int k = 0; k < 224; ++k)
+        parts.append({img::KeyRecordsOffset + k * img::KeyRecordSize + 33, 3});
+    parts.append({img::KeyNamesOffset + 224 * img::KeyNameSize, 32 * img::KeyNameSize});
+    parts.append({img::KeyRecordsOffset + 224 * img::KeyRecordSize, 32 * img::KeyRecordSize});
+
     QByteArray out = file;
     const int consoles = out.size() >= 2 ? Byte(out[1]) : 0;
     for (int n = 0; n < consoles; ++n) {
@@ -30,11 +47,9 @@ QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
         if (base + netfiles::ImageSize > out.size())
             break;
         std::mt19937_64 engine(seed * 31 + std::uint64_t(n) + 1);
-        for (ImageTable t : {ImageTable::DataVersion, ImageTable::Symbols, ImageTable::Reserve}) {
-            const img::TableSpan span = img::Table(t);
-            for (int i = 0; i < span.size; ++i)
-                out[base + span.offset + i] = char(engine() & 0xFF);
-        }
+        for (const auto &[offset, size] : parts)
+            for (int i = 0; i < size; ++i)
+                out[base + offset + i] = char(engine() & 0xFF);
     }
     return out;
 }
