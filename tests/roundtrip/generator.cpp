@@ -120,9 +120,21 @@ bool TBuilder::Setup()
         return false;
     }
     for (int n = 0; n < 2; ++n) {
-        const Byte type = a->Pulty[n] ? a->Pulty[n]->TypPultu : 0;
-        if (type != s.type[n]) {
-            g.why = QStringLiteral("New gave console %1 the type %2, not %3").arg(n).arg(type).arg(s.type[n]);
+        const TPult *p = a->Pulty[n].get();
+        const Byte type = p ? p->TypPultu : 0;
+        const Byte screens = p ? p->PocetObrazoviek : 0;
+        if (type != s.type[n] || (type != 0 && screens != s.screens[n])) {
+            g.why = QStringLiteral("New gave console %1 the type %2 with %3 screens, not %4 with %5")
+                        .arg(n)
+                        .arg(type)
+                        .arg(screens)
+                        .arg(s.type[n])
+                        .arg(s.screens[n]);
+            return false;
+        }
+        TMDIChild *window = w.ConsoleWindow(n);
+        if (type != 0 && (!window || window->LastKeyNumber() + 1 != std::min(224, screens * (type == 1 ? 80 : 112)))) {
+            g.why = QStringLiteral("console %1's window shows %2 keys").arg(n).arg(window ? window->LastKeyNumber() + 1 : 0);
             return false;
         }
     }

@@ -182,34 +182,24 @@ QStringList Invariants(const TAPult &config, TZoznam *list)
 
 // ---- judging -------------------------------------------------------------------------------
 
-TVerdict Judge(const TAPult &original, const TAPult &actualIn, const TLawContext &context)
+namespace
 {
-    TVerdict v;
-    TLawContext ctx = context;
-    if (!ctx.original)
-        ctx.original = &original;
+
+// The fields that differ after the rules of the road, with the given
+// known-open faults stated on the expected side first.
+QList<TDifference> compare(const TAPult &original, const TAPult &actualIn, const TLawContext &ctx,
+                           const QList<const TKnownOpen *> &faults)
+{
     std::unique_ptr<TAPult> expected = Clone(original);
     std::unique_ptr<TAPult> actual = Clone(actualIn);
+    for (const TKnownOpen *k : faults)
+        k->apply(*expected, ctx);
     for (const TRule &rule : Rules())
         if (rule.roads & ctx.road)
             rule.apply(*expected, *actual, ctx);
-
-    auto classify = [&](const TDifference &d) {
-        for (const TKnownOpen &k : KnownOpen()) {
-            if ((k.roads & ctx.road) && k.matches(d.path, d.expected, d.actual, ctx)) {
-                v.knownOpen << d;
-                const QString issue = QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what));
-                if (!v.knownIssues.contains(issue))
-                    v.knownIssues << issue;
-                return;
-            }
-        }
-        v.differences << d;
-    };
-
+    QList<TDifference> out;
     for (const QString &fault : Invariants(actualIn, ctx.list))
-        classify({QStringLiteral("invariant"), QStringLiteral("none"), fault});
-
+        out << TDifference{QStringLiteral("invariant"), QStringLiteral("none"), fault};
     const QList<QPair<QString, QString>> a = Dump(*expected);
     const QList<QPair<QString, QString>> b = Dump(*actual);
     QHash<QString, QString> found;
@@ -221,11 +211,52 @@ TVerdict Judge(const TAPult &original, const TAPult &actualIn, const TLawContext
         const auto it = found.constFind(e.first);
         const QString value = it == found.constEnd() ? QStringLiteral("<none>") : *it;
         if (value != e.second)
-            classify({e.first, e.second, value});
+            out << TDifference{e.first, e.second, value};
     }
     for (const auto &f : b)
         if (!seen.contains(f.first))
-            classify({f.first, QStringLiteral("<none>"), f.second});
+            out << TDifference{f.first, QStringLiteral("<none>"), f.second};
+    return out;
+}
+
+QString issueText(const TKnownOpen &k) { return QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what)); }
+
+} // namespace
+
+TVerdict Judge(const TAPult &original, const TAPult &actualIn, const TLawContext &context)
+{
+    TVerdict v;
+    TLawContext ctx = context;
+    if (!ctx.original)
+        ctx.original = &original;
+    ctx.actual = &actualIn;
+
+    QList<const TKnownOpen *> stated;
+    for (const TKnownOpen &k : KnownOpen())
+        if ((k.roads & ctx.road) && k.apply)
+            stated << &k;
+    const QList<TDifference> all = compare(original, actualIn, ctx, stated);
+    // A stated fault is met when the law finds more without it.
+    for (const TKnownOpen *k : stated) {
+        QList<const TKnownOpen *> others = stated;
+        others.removeAll(k);
+        if (compare(original, actualIn, ctx, others).size() > all.size())
+            v.knownIssues << issueText(*k);
+    }
+    for (const TDifference &d : all) {
+        bool known = false;
+        for (const TKnownOpen &k : KnownOpen()) {
+            if ((k.roads & ctx.road) && k.matches && k.matches(d.path, d.expected, d.actual, ctx)) {
+                v.knownOpen << d;
+                if (!v.knownIssues.contains(issueText(k)))
+                    v.knownIssues << issueText(k);
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            v.differences << d;
+    }
     return v;
 }
 

@@ -39,6 +39,7 @@ unsigned RoadFromName(const QString &name);
 struct TLawContext {
     unsigned road = 0;
     const TAPult *original = nullptr; // the configuration as it left
+    const TAPult *actual = nullptr;   // the configuration that came back
     TCardSlots *cards = nullptr;      // the cards of the window the configuration came back to
     TZoznam *list = nullptr;
     // Side files: the configuration as the side files hold it (before the edit).
@@ -67,6 +68,13 @@ struct TKnownOpen {
     // Whether a difference (a field's path, the values expected and found) is this fault.
     std::function<bool(const QString &path, const QString &expected, const QString &actual, const TLawContext &ctx)>
         matches;
+    // Whether a byte of the tables file (console, table name, offset within
+    // the table) is this fault; none for findings of configurations only.
+    std::function<bool(int console, const QString &table, int offset, const TLawContext &ctx)> matchesBytes = {};
+    // A fault that takes something away is stated as what it does to the
+    // expected configuration (before the rules, so that they follow it);
+    // it is met when it explains differences. None for the others.
+    std::function<void(TAPult &expected, const TLawContext &ctx)> apply = {};
 };
 const QList<TKnownOpen> &KnownOpen();
 

@@ -94,7 +94,9 @@ TWindow::TWindow(const QString &comDevice, bool network, int ftpPort)
     side.NovyPultExec = [this](TNovyPult &dialog) {
         ++newConsoleShown;
         for (int n = 0; n < 2; ++n) {
+            // The type first, which gives the screens their range, then the screens.
             dialog.SetRadioIndex(n, setup.type[n]);
+            dialog.Nastav(n);
             (n == 0 ? dialog.SpinEdit1 : dialog.SpinEdit2)->setValue(setup.screens[n]);
             dialog.Nastav(n);
         }

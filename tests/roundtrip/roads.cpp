@@ -587,38 +587,61 @@ QList<TRoadResult> TRoads::RunNetwork(std::uint64_t seed, unsigned roads)
         out << run.Judge(*original, *read, run.Context(w));
 
     if (roads & roundtrip::Tables) {
-        // Written back with no edit: the file must come back as it was fetched.
+        // Written back with no edit: what no configuration holds comes back as
+        // fetched; read and written once more, the file comes back whole.
         QElapsedTimer clock;
         clock.start();
-        QFile::remove(remoteTables);
-        w.prompt.Clear();
+        tables.generated = run.result.generated;
         // A read names no project file: the PC consoles' side files need one.
         w.files = {run.Project(QStringLiteral("gelesen.orv"))};
         w.Form().Save1Click(true);
         w.files.clear();
-        w.prompt.Clear();
-        w.Form().WriteConfig->trigger();
-        const bool ok = w.WaitIdle(OperationMs) && w.Form().NetOperations().LastSucceeded;
-        const QByteArray second = ReadFile(remoteTables);
-        TWindow::Wait(0);
-        QStringList boxes;
-        for (const auto &b : w.prompt.boxes)
-            if (b.kind == TPrompt::Kind::Error || b.kind == TPrompt::Kind::Warning)
-                boxes << b.text;
-        tables.generated = run.result.generated;
-        if (!ok || second.isEmpty()) {
-            tables.failure = QStringLiteral("the second network write did not succeed") +
-                             (boxes.isEmpty() ? QString() : QStringLiteral(": ") + boxes.first());
-            tables.differences = 1;
-        } else {
-            const TBytesVerdict v = JudgeTables(fetched, second, *read);
-            tables.differences = int(v.differences.size());
-            tables.detail = v.differences;
-            tables.knownOpen = v.knownIssues;
-            tables.passed = v.differences.isEmpty();
-            if (!tables.passed)
-                tables.failure = v.differences.first();
+        auto writeBack = [&](QByteArray &written) {
+            QFile::remove(remoteTables);
+            w.prompt.Clear();
+            w.Form().WriteConfig->trigger();
+            const bool ok = w.WaitIdle(OperationMs) && w.Form().NetOperations().LastSucceeded;
+            written = ReadFile(remoteTables);
+            QString box;
+            for (const auto &b : w.prompt.boxes)
+                if (b.kind == TPrompt::Kind::Error || b.kind == TPrompt::Kind::Warning)
+                    box = b.text;
+            if (!ok || written.isEmpty())
+                return QStringLiteral("the network write after the read did not succeed") +
+                       (box.isEmpty() ? QString() : QStringLiteral(": ") + box);
+            return QString();
+        };
+        auto judge = [&](const TBytesVerdict &v, const QString &pass) {
+            for (const QString &d : v.differences)
+                tables.detail << pass + d;
+            for (const QString &k : v.knownIssues)
+                if (!tables.knownOpen.contains(k))
+                    tables.knownOpen << k;
+        };
+        QByteArray second, third;
+        QString failed = writeBack(second);
+        if (failed.isEmpty()) {
+            judge(JudgeTables(fetched, second, *read, *original, true), QString());
+            // Read what the program wrote, and write it once more.
+            w.Form().ReadConfig->trigger();
+            if (!w.WaitIdle(OperationMs) || !w.Form().NetOperations().LastSucceeded || !w.Config())
+                failed = QStringLiteral("the second network read did not succeed");
         }
+        if (failed.isEmpty()) {
+            const auto again = Clone(*w.Config());
+            w.files = {run.Project(QStringLiteral("wieder.orv"))};
+            w.Form().Save1Click(true);
+            w.files.clear();
+            failed = writeBack(third);
+            if (failed.isEmpty())
+                judge(JudgeTables(second, third, *again, *original, false), QStringLiteral("again: "));
+        }
+        if (!failed.isEmpty())
+            tables.detail.prepend(failed);
+        tables.differences = int(tables.detail.size());
+        tables.passed = tables.detail.isEmpty();
+        if (!tables.passed)
+            tables.failure = tables.detail.first();
         tables.seconds = clock.elapsed() / 1000.0;
         out << tables;
     }

@@ -8,6 +8,7 @@
 
 #include "model/objekty.h"
 #include "records/systemimage.h"
+#include "tests/roundtrip/tablesbytes.h"
 #include "records/unitable.h"
 
 namespace roundtrip
@@ -120,7 +121,8 @@ void dropFreeLines(TAPult &a)
     });
 }
 
-// Key k of the console is unconfigured, and no line or extended line holds it.
+// Key k of the console is unconfigured, and no line or extended line holds
+// it; a line whose extended lines other keys hold is held through them (253).
 void dropKey(TPult &p, int k)
 {
     if (p.Klavesy[k])
@@ -131,13 +133,38 @@ void dropKey(TPult &p, int k)
         for (auto &l : b->Linky) {
             if (!l)
                 continue;
-            if (l->Klavesa == k)
-                l->Klavesa = 255;
-            for (auto &r : l->RLinky)
+            bool extKeyed = false;
+            for (auto &r : l->RLinky) {
                 if (r && r->Klavesa == k)
                     r->Klavesa = 255;
+                extKeyed = extKeyed || (r && r->Klavesa < KeyCount);
+            }
+            if (l->Klavesa == k)
+                l->Klavesa = extKeyed ? 253 : 255;
         }
     }
+}
+
+// The keys of a configuration that name a line which does not hold them.
+QList<QPair<int, int>> unheldKeys(const TAPult &a)
+{
+    QList<QPair<int, int>> out;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = a.Pulty[c].get();
+        if (!p)
+            continue;
+        for (int k = 0; k < KeyCount; ++k) {
+            const TKlavesa *key = p->Klavesy[k].get();
+            if (!key || key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount || key->MenoLinky == NekonfName)
+                continue;
+            const TDoska *b = p->Dosky[key->HWPozicDosky].get();
+            const TLinka *l = b ? b->Linky[key->PozicLinky].get() : nullptr;
+            const TRLinka *r = l && key->PozicRLinky < ExtLineCount ? l->RLinky[key->PozicRLinky].get() : nullptr;
+            if (!l || (l->Klavesa != k && !(r && r->Klavesa == k)))
+                out.append({c, k});
+        }
+    }
+    return out;
 }
 
 bool onBoard(const TKlavesa &k, std::initializer_list<Byte> codes)
@@ -221,12 +248,6 @@ bool keyPath(const QString &path, int &console, int &key)
 }
 
 // A line's or extended line's value "name"/number/key[/count]: its key.
-int lineValueKey(const QString &value)
-{
-    const QStringList parts = value.split(u'/');
-    return parts.size() >= 3 ? parts[2].toInt() : -1;
-}
-
 bool linePath(const QString &path, int &console)
 {
     static const QRegularExpression re(QStringLiteral("^Pulty\\[(\\d)\\]\\.Dosky\\[\\d+\\]\\.Linky"));
@@ -235,6 +256,30 @@ bool linePath(const QString &path, int &console)
         return false;
     console = m.captured(1).toInt();
     return true;
+}
+
+// Lines without a type ("nekonf") whose extended lines keys hold: binding an
+// extended line of such a line leaves its key without the line's type.
+QList<QPair<int, int>> untypedExtendedLines(const TAPult &a)
+{
+    QList<QPair<int, int>> out;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = a.Pulty[c].get();
+        if (!p)
+            continue;
+        for (const auto &k : p->Klavesy)
+            if (k && k->PozicRLinky != 255 && k->MenoLinky.contains(QLatin1String(" - nekonf - ")) &&
+                !out.contains(qMakePair(int(k->HWPozicDosky), int(k->PozicLinky))))
+                out.append({k->HWPozicDosky, k->PozicLinky});
+    }
+    return out;
+}
+
+bool onUntypedLine(const TAPult &a, int console, int key)
+{
+    const TPult *p = console >= 0 && console < ConsoleCount ? a.Pulty[console].get() : nullptr;
+    const TKlavesa *k = p && key >= 0 && key < KeyCount ? p->Klavesy[key].get() : nullptr;
+    return k && untypedExtendedLines(a).contains(qMakePair(int(k->HWPozicDosky), int(k->PozicLinky)));
 }
 
 } // namespace
@@ -489,6 +534,18 @@ const QList<TRule> &Rules()
                  });
          },
          {}},
+        {"the configuration's tables in the file written back", Tables,
+         "The first write after a read writes the configuration the read made of the file: its own tables are "
+         "held to the law of the Network road (the configuration comes back by its rules); the bytes that no "
+         "configuration holds must come back as they were fetched, for each console. A second read and write "
+         "of the file the program wrote must give it back byte for byte.",
+         {},
+         [](QByteArray &e, QByteArray &a, int, const TAPult &) {
+             QByteArray kept = a;
+             for (const auto &[offset, size] : UnmodelledParts())
+                 kept.replace(offset, size, e.mid(offset, size));
+             e = kept;
+         }},
     };
     return rules;
 }
@@ -500,7 +557,7 @@ const QList<TKnownOpen> &KnownOpen()
          "a configuration made from a system image or a PC record is not in the shape editing gives it: keys of "
          "extended lines come back as keys of the plain line (no extended-line position, no extended lines), "
          "lines without their names and types, key line names such as \"E0-L0 - \"",
-         [](const QString &path, const QString &expected, const QString &actual, const TLawContext &) {
+         [](const QString &path, const QString &expected, const QString &actual, const TLawContext &ctx) {
              if (path == QLatin1String("invariant"))
                  return actual.contains(QLatin1String("does not point back"));
              int console = 0;
@@ -512,7 +569,16 @@ const QList<TKnownOpen> &KnownOpen()
                  return actual == QLatin1String("255");
              if (path.endsWith(QLatin1String(".Led")))
                  return actual == QLatin1String("255") && expected != actual;
+             // The numbers of lines whose keys they do not hold.
+             int key = 0;
+             if (path.endsWith(QLatin1String(".NumLin")) && keyPath(path, console, key) && ctx.actual)
+                 return !unheldKeys(*ctx.actual).isEmpty();
              return false;
+         },
+         [](int, const QString &table, int, const TLawContext &ctx) {
+             // A file made from such a configuration numbers its lines otherwise.
+             return ctx.actual && !unheldKeys(*ctx.actual).isEmpty() && table != QLatin1String("DataVersion") &&
+                    table != QLatin1String("Symbols") && table != QLatin1String("Reserve");
          }},
         {36, UniEdit,
          "line numbers held by two lines after a delete in a configuration loaded from a UNI set (and its keys "
@@ -520,6 +586,28 @@ const QList<TKnownOpen> &KnownOpen()
          [](const QString &path, const QString &, const QString &actual, const TLawContext &) {
              return path == QLatin1String("invariant") &&
                     (actual.contains(QLatin1String("held by")) || actual.contains(QLatin1String("does not point back")));
+         }},
+        {36, AllRoads,
+         "an extended line bound on a line that has no type yet (no type chosen, \"nekonf\") gets an "
+         "extended-line count of 0, so Save drops it, and its key has no type and key handling 1; the "
+         "system's one UNI entry for the line then gives the line's keys in the other console that type",
+         [](const QString &path, const QString &expected, const QString &, const TLawContext &ctx) {
+             if (!ctx.original || untypedExtendedLines(*ctx.original).isEmpty())
+                 return false;
+             int console = 0, key = 0;
+             if (keyPath(path, console, key))
+                 return onUntypedLine(*ctx.original, console, key);
+             static const QRegularExpression line(QStringLiteral("^Pulty\\[\\d\\]\\.Dosky\\[(\\d+)\\]\\.Linky\\[(\\d+)\\]"));
+             const auto m = line.match(path);
+             if (m.hasMatch())
+                 return untypedExtendedLines(*ctx.original)
+                     .contains(qMakePair(m.captured(1).toInt(), m.captured(2).toInt()));
+             Q_UNUSED(expected);
+             return false;
+         },
+         [](int console, const QString &table, int offset, const TLawContext &ctx) {
+             return ctx.original && table == QLatin1String("KeyRecords") &&
+                    onUntypedLine(*ctx.original, console, offset / 40);
          }},
         {35, SideFiles,
          "Open takes key names and hints from side files written before the project was saved: names and hints "
@@ -547,15 +635,18 @@ const QList<TKnownOpen> &KnownOpen()
          }},
         {36, PcUni | Serial,
          "keys 192 to 222 of a PC console are lost through its record",
-         [](const QString &path, const QString &expected, const QString &, const TLawContext &) {
-             int console = 0, key = 0;
-             if (keyPath(path, console, key))
-                 return key >= 192 && key <= 222;
-             if (linePath(path, console)) {
-                 const int k = lineValueKey(expected);
-                 return k >= 192 && k <= 222;
-             }
-             return false;
+         {},
+         {},
+         [](TAPult &e, const TLawContext &ctx) {
+             // They come back unconfigured, with their hints only.
+             forCarried(e, ctx, TCarrier::PcRecord, [](int, TPult &p) {
+                 for (int k = 192; k < 223; ++k) {
+                     const QString hint = p.Klavesy[k] ? p.Klavesy[k]->HintKlavesy : QString();
+                     dropKey(p, k);
+                     if (p.Klavesy[k])
+                         p.Klavesy[k]->HintKlavesy = hint;
+                 }
+             });
          }},
     };
     return open;

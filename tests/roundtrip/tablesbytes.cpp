@@ -24,7 +24,7 @@ QString hex(Byte b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')
 
 } // namespace
 
-QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
+QList<QPair<int, int>> UnmodelledParts()
 {
     // What no configuration holds of a console's image: the data version
     // record, the symbol table, the reserve, the unused bytes 33 to 35 of
@@ -39,7 +39,12 @@ QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
         parts.append({img::KeyRecordsOffset + k * img::KeyRecordSize + 33, 3});
     parts.append({img::KeyNamesOffset + 224 * img::KeyNameSize, 32 * img::KeyNameSize});
     parts.append({img::KeyRecordsOffset + 224 * img::KeyRecordSize, 32 * img::KeyRecordSize});
+    return parts;
+}
 
+QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
+{
+    const QList<QPair<int, int>> parts = UnmodelledParts();
     QByteArray out = file;
     const int consoles = out.size() >= 2 ? Byte(out[1]) : 0;
     for (int n = 0; n < consoles; ++n) {
@@ -54,9 +59,14 @@ QByteArray InjectUnmodelled(const QByteArray &file, std::uint64_t seed)
     return out;
 }
 
-TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, const TAPult &read)
+TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, const TAPult &read,
+                          const TAPult &original, bool rules)
 {
     TBytesVerdict v;
+    TLawContext ctx;
+    ctx.road = Tables;
+    ctx.original = &original;
+    ctx.actual = &read;
     if (written.size() != fetched.size()) {
         v.differences << QStringLiteral("the file written back has %1 bytes, the fetched one %2")
                              .arg(written.size())
@@ -79,15 +89,30 @@ TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, 
         for (int c = 0, seen = 0; c < 2 && console < 0; ++c)
             if (read.Pulty[c] && read.Pulty[c]->TypPultu != 0 && seen++ == n)
                 console = c;
-        for (const TRule &rule : Rules())
-            if ((rule.roads & Tables) && rule.applyBytes)
-                rule.applyBytes(expected, actual, console, read);
+        if (rules)
+            for (const TRule &rule : Rules())
+                if ((rule.roads & Tables) && rule.applyBytes)
+                    rule.applyBytes(expected, actual, console, read);
         for (int t = 0; t < img::TableCount; ++t) {
             const img::TableSpan span = img::Tables[t];
             for (int i = 0; i < span.size; ++i) {
                 const int at = span.offset + i;
                 if (expected[at] == actual[at])
                     continue;
+                bool known = false;
+                for (const TKnownOpen &k : KnownOpen())
+                    if ((k.roads & Tables) && k.matchesBytes &&
+                        k.matchesBytes(console, QLatin1String(TableNames[t]), i, ctx)) {
+                        const QString issue = QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what));
+                        if (!v.knownIssues.contains(issue))
+                            v.knownIssues << issue;
+                        known = true;
+                        break;
+                    }
+                if (known) {
+                    expected[at] = actual[at];
+                    continue;
+                }
                 int count = 0;
                 for (int j = i; j < span.size; ++j)
                     count += expected[span.offset + j] != actual[span.offset + j];

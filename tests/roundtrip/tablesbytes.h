@@ -7,6 +7,8 @@
 // except where a rule of the law says otherwise.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <cstdint>
@@ -25,8 +27,15 @@ struct TBytesVerdict {
     QStringList knownIssues;
 };
 
+// The parts of a console's image that no configuration holds, (offset,
+// size) pairs: what InjectUnmodelled fills.
+QList<QPair<int, int>> UnmodelledParts();
+
 // Compares the file written back with the one fetched, console image by
-// console image and table by table, after the rules of the Tables road.
-TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, const TAPult &read);
+// console image and table by table: after the rules of the Tables road when
+// `rules` (the first write after a read of a file the program did not
+// write), byte for byte otherwise.
+TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, const TAPult &read,
+                          const TAPult &original, bool rules);
 
 } // namespace roundtrip

@@ -71,18 +71,15 @@ bool report(const QList<roundtrip::TRoadResult> &results, bool verbose)
     bool passed = true;
     for (const roundtrip::TRoadResult &r : results) {
         out(r.Line());
-        if (verbose)
-            for (const QString &d : r.knownDetail)
-                out(QStringLiteral("  ? ") + d);
-        if (!r.passed) {
-            passed = false;
-            if (verbose) {
-                for (const QString &s : r.generated)
-                    out(QStringLiteral("  + ") + s);
-                for (const QString &d : r.detail)
-                    out(QStringLiteral("  ~ ") + d);
-            }
-        }
+        passed = passed && r.passed;
+        if (!verbose)
+            continue;
+        for (const QString &s : r.generated)
+            out(QStringLiteral("  + ") + s);
+        for (const QString &d : r.knownDetail)
+            out(QStringLiteral("  ? ") + d);
+        for (const QString &d : r.detail)
+            out(QStringLiteral("  ~ ") + d);
     }
     return passed;
 }
