@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +36,7 @@
 #include "platform/programfolder.h"
 #include "platform/timing.h"
 #include "records/netfiles.h"
+#include "records/systemimage.h"
 #include "tests/fixture/consolewindows.h"
 #include "tests/fixture/fixture.h"
 #include "windows/mdichild.h"
@@ -1116,6 +1118,97 @@ private slots:
         QVERIFY(ConsoleWindows(*form).isEmpty());
         QVERIFY(!QFile::exists(TNetOperations::FetchedTablesPath()));
         QVERIFY(QFileInfo(Local("tabulky.dat/kept")).isDir());
+    }
+
+    // A tables file whose two console images differ in what no configuration
+    // holds (data version, symbol table, reserve, unused key-record bytes)
+    // and in the system-wide tables (GSM-R subscriber records, line flags):
+    // read from the system and written back with no edit, each console's
+    // image goes back as it came. An edited line-flag table goes to both.
+    void tablesWrittenBackAsFetched()
+    {
+        const QByteArray made = ProjectTables();
+        QCOMPARE(made.size(), 2 + 2 * 46380);
+        QByteArray tables = made;
+        auto fill = [&tables](int console, int offset, int size, char seed) {
+            for (int i = 0; i < size; ++i)
+                tables[2 + console * 46380 + offset + i] = char(seed + i * (console + 3));
+        };
+        const int records = img::KeyRecordsOffset;
+        for (int c = 0; c < 2; ++c) {
+            fill(c, img::DataVersionOffset, img::DataVersionSize, char(0x11 * (c + 1)));
+            fill(c, img::SymbolsOffset, img::SymbolsSize, char(0x20 + c));
+            fill(c, img::ReserveOffset, img::ReserveSize, char(0x60 + c));
+            fill(c, records + 5 * img::KeyRecordSize + 33, 3, char(0x70 + c));
+            fill(c, img::MsnOffset + 16 * 30, 16, char(0x30 + c)); // a record of no line the project binds
+        }
+        fill(1, img::LineFlagsOffset + 6 * 79, 6, char(0x40)); // console 1's copy only
+        QVERIFY(WriteAll(Remote("tabulky.dat"), tables));
+        QVERIFY(WriteAll(Remote("osadenie.dat"), BoardsFile()));
+        QVERIFY(StartRelay());
+        auto form = MakeForm(server_.First().toInt());
+        QTest::mouseClick(form->ZoSystemu, Qt::LeftButton);
+        ExpectRelayCommands(RelayRecord(4), {5, 10, 3, 5});
+        ExpectNoBoxes();
+        QVERIFY(form->NetOperations().LastSucceeded);
+        QVERIFY(form->APult);
+
+        // What was read is no project's: the PC console's side file needs a name.
+        const QString saved = projects_.filePath(QStringLiteral("gelesen.orv"));
+        TMainForm1::FileDialogExec = [&saved](QFileDialog &, QString &name) {
+            name = saved;
+            return int(QDialog::Accepted);
+        };
+        form->Save1Click(true);
+        TMainForm1::FileDialogExec = nullptr;
+        QVERIFY(QFile::exists(saved));
+        QFile::remove(Remote("tabulky.dat"));
+        relay_.Clear();
+        QTRY_VERIFY(form->DoSystemu->isEnabled());
+        QTest::mouseClick(form->DoSystemu, Qt::LeftButton);
+        ExpectRelayCommands(RelayRecord(5), {5, 10, 3, 9, 5});
+        QCOMPARE(prompt_.texts().last(), LoadStrDll(71));
+        prompt_.clear();
+        const QByteArray written = ReadAll(Remote("tabulky.dat"));
+        QCOMPARE(written.size(), tables.size());
+        auto part = [](const QByteArray &file, int console, int offset, int size) {
+            return file.mid(2 + console * 46380 + offset, size);
+        };
+        for (int c = 0; c < 2; ++c) {
+            const QString which = QStringLiteral("console %1").arg(c);
+            for (const auto &[offset, size] : QList<QPair<int, int>>{
+                     {img::DataVersionOffset, img::DataVersionSize},
+                     {img::SymbolsOffset, img::SymbolsSize},
+                     {img::ReserveOffset, img::ReserveSize},
+                     {records + 5 * img::KeyRecordSize + 33, 3},
+                     {img::MsnOffset, img::MsnSize},
+                     {img::LineFlagsOffset, img::LineFlagsSize}})
+                QVERIFY2(part(written, c, offset, size) == part(tables, c, offset, size),
+                         qPrintable(which + QStringLiteral(" at %1").arg(offset)));
+        }
+
+        // A line-flag table changed since the read goes to both images.
+        form->APult->TabulkaPriznakov[3][1] = 0x5A;
+        form->ModifiedFlag = 1;
+        form->Save1Click(false);
+        QFile::remove(Remote("tabulky.dat"));
+        relay_.Clear();
+        QTest::mouseClick(form->DoSystemu, Qt::LeftButton);
+        ExpectRelayCommands(RelayRecord(5), {5, 10, 3, 9, 5});
+        prompt_.clear();
+        const QByteArray edited = ReadAll(Remote("tabulky.dat"));
+        QCOMPARE(edited.size(), tables.size());
+        QByteArray held;
+        for (const TFlagRecord &r : form->APult->TabulkaPriznakov)
+            held.append(reinterpret_cast<const char *>(r.data()), FlagRecordSize);
+        for (int c = 0; c < 2; ++c) {
+            const QByteArray flags = part(edited, c, img::LineFlagsOffset, img::LineFlagsSize);
+            QCOMPARE(int(Byte(flags[3 * 6 + 1])), 0x5A);
+            QCOMPARE(flags, held);
+            // What no configuration holds still goes back as it came.
+            QCOMPARE(part(edited, c, img::SymbolsOffset, img::SymbolsSize),
+                     part(tables, c, img::SymbolsOffset, img::SymbolsSize));
+        }
     }
 
     // While a write runs, the status window's four buttons are off: clicks on
