@@ -107,7 +107,7 @@ int connected(const TAPult &config)
 
 // What follows a read: the console windows show it, Write to system converts
 // each console, Save writes the project and the tables file is written anew.
-void checkReadConfiguration(TTestHost &host, TDialogue &dialogue, TNetOperations &net)
+void checkReadConfiguration(TTestHost &host, TDialogue &dialogue, TNetOperations &net, const QByteArray &fetched)
 {
     FUZZ_CHECK(host.model != nullptr);
     TAPult &config = *host.model;
@@ -127,6 +127,13 @@ void checkReadConfiguration(TTestHost &host, TDialogue &dialogue, TNetOperations
     QList<QByteArray> images;
     QString reason;
     FUZZ_CHECK(netfiles::ReadTablesFile(file.readAll(), connected(config), images, reason));
+    // Written back with no edit, what no configuration holds goes back as it came, console by console.
+    QList<QByteArray> read;
+    FUZZ_CHECK(netfiles::ReadTablesFile(fetched, connected(config), read, reason));
+    FUZZ_CHECK(read.size() == images.size());
+    for (qsizetype i = 0; i < images.size(); ++i)
+        for (const auto &[offset, size] : netfiles::UnmodelledParts())
+            FUZZ_CHECK(images[i].mid(offset, size) == read[i].mid(offset, size));
 }
 
 } // namespace
@@ -187,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         operations.ReadConfigByNet();
         if (operations.LastSucceeded) {
             FUZZ_CHECK(host->windowsOpened == 1);
-            checkReadConfiguration(*host, dialogue, operations);
+            checkReadConfiguration(*host, dialogue, operations, net.files[netfiles::TablesFileName]);
         } else {
             // Nothing half read is kept, and no file stands in for the next read.
             FUZZ_CHECK(host->model == nullptr || host->newConsoleDialogs == 0);
@@ -196,11 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     case 1: {
-        fuzz::WriteFile(TNetOperations::TablesFilePath(), in.Rest());
+        const QByteArray tables = in.Rest();
+        fuzz::WriteFile(TNetOperations::TablesFilePath(), tables);
         operations.ReadTablesFileClick();
         if (operations.LastSucceeded) {
             FUZZ_CHECK(host->windowsOpened == 1);
-            checkReadConfiguration(*host, dialogue, operations);
+            checkReadConfiguration(*host, dialogue, operations, tables);
         } else {
             FUZZ_CHECK(host->model == nullptr);
             FUZZ_CHECK(host->windowsOpened == 0);
