@@ -67,6 +67,7 @@ struct TBuilder {
     void SpeedDials();
     void GsmKeys();
     void PhoneBooks();
+    void LineFlags();
 
     QList<int> FreeKeys(TMDIChild *window) const
     {
@@ -409,6 +410,27 @@ void TBuilder::PhoneBooks()
     }
 }
 
+// The line-flag records of the lines in use, as a read from a system gives
+// them: no editing command writes them (the settings' ring end time and DORST
+// mode reach MB/UB and PR3 lines only, which no card of the package has).
+void TBuilder::LineFlags()
+{
+    TAPult *a = form.APult;
+    if (!r.Chance(30))
+        return;
+    QList<int> lines;
+    for (const auto &p : a->Pulty)
+        if (p)
+            for (const auto &k : p->Klavesy)
+                if (k && k->NumLin < FlagRecordCount && !lines.contains(k->NumLin))
+                    lines << k->NumLin;
+    for (int n : lines)
+        for (Byte &b : a->TabulkaPriznakov[std::size_t(n)])
+            b = Byte(r.Pick(256));
+    form.ModifiedFlag = 1;
+    Say(QStringLiteral("line flags of %1 lines").arg(lines.size()));
+}
+
 } // namespace
 
 int TRandom::Length()
@@ -444,6 +466,7 @@ TGenerated Generate(std::uint64_t seed, TWindow &window)
     b.SpeedDials();
     b.GsmKeys();
     b.PhoneBooks();
+    b.LineFlags();
     if (r.Chance(15))
         b.Settings(true);
     window.Form().ReleaseCardButton();

@@ -394,11 +394,13 @@ const QList<TRule> &Rules()
         {"ring end time and DORST mode", PcUni | Serial | Network | Tables,
          "They travel only in the line flags of MB and UB lines (board codes 00 and B0) and of PR3 lines "
          "(F0), which a configuration read from tables takes them from; without such lines they come back 0. "
-         "A PC record holds no line flags.",
+         "A PC record holds no line flags: a configuration made from a UNI set has none.",
          [](TAPult &e, TAPult &, const TLawContext &ctx) {
              if (ctx.road == PcUni) {
                  e.CasUkonceniaVyzvanania = 0;
                  e.RezimDORST = 0;
+                 for (TFlagRecord &r : e.TabulkaPriznakov)
+                     r.fill(0);
              } else {
                  flagsFromKeys(e);
              }
@@ -628,10 +630,11 @@ const QList<TKnownOpen> &KnownOpen()
              return false;
          }},
         {36, PcUni,
-         "Open from UNI takes the GSM-R function number that the system image held before (of the console "
-         "converted last, or of another project): a PC record holds none",
+         "Open from UNI takes the GSM-R function numbers and line flags that the system image held before (of "
+         "the console converted last, or of another project): a PC record holds none",
          [](const QString &path, const QString &expected, const QString &, const TLawContext &) {
-             return path.endsWith(QLatin1String(".FNGSMR")) && expected == QLatin1String("\"\"");
+             return (path.endsWith(QLatin1String(".FNGSMR")) && expected == QLatin1String("\"\"")) ||
+                    (path.startsWith(QLatin1String("TabulkaPriznakov")) && expected == QLatin1String("000000000000"));
          }},
         {36, PcUni | Serial,
          "keys 192 to 222 of a PC console are lost through its record",
