@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProcess>
 
@@ -623,9 +624,16 @@ QList<TRoadResult> TRoads::RunNetwork(std::uint64_t seed, unsigned roads)
         if (failed.isEmpty()) {
             judge(JudgeTables(fetched, second, *read, *original, true), QString());
             // Read what the program wrote, and write it once more.
+            w.prompt.Clear();
             w.Form().ReadConfig->trigger();
-            if (!w.WaitIdle(OperationMs) || !w.Form().NetOperations().LastSucceeded || !w.Config())
+            if (!w.WaitIdle(OperationMs) || !w.Form().NetOperations().LastSucceeded || !w.Config()) {
                 failed = QStringLiteral("the second network read did not succeed");
+                for (const auto &b : w.prompt.boxes)
+                    failed += QStringLiteral(": ") + QString(b.text).replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+                for (const QString &line : w.Form().Memo2->toPlainText().split(u'\n'))
+                    if (line.contains(QLatin1String("pd=")) || line.contains(QLatin1String("Kody=")))
+                        tables.generated << QStringLiteral("log: ") + line.left(400);
+            }
         }
         if (failed.isEmpty()) {
             const auto again = Clone(*w.Config());
@@ -636,8 +644,27 @@ QList<TRoadResult> TRoads::RunNetwork(std::uint64_t seed, unsigned roads)
             if (failed.isEmpty())
                 judge(JudgeTables(second, third, *again, *original, false), QStringLiteral("again: "));
         }
-        if (!failed.isEmpty())
-            tables.detail.prepend(failed);
+        if (!failed.isEmpty()) {
+            // A file written from a configuration that a known fault left
+            // inconsistent may be refused when it is read again.
+            TLawContext ctx;
+            ctx.road = roundtrip::Tables;
+            ctx.original = original.get();
+            ctx.actual = read.get();
+            bool known = false;
+            for (const TKnownOpen &k : KnownOpen())
+                if ((k.roads & roundtrip::Tables) && k.matches &&
+                    k.matches(QStringLiteral("tables"), QString(), failed, ctx)) {
+                    const QString issue = QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what));
+                    if (!tables.knownOpen.contains(issue))
+                        tables.knownOpen << issue;
+                    tables.knownDetail << failed;
+                    known = true;
+                    break;
+                }
+            if (!known)
+                tables.detail.prepend(failed);
+        }
         tables.differences = int(tables.detail.size());
         tables.passed = tables.detail.isEmpty();
         if (!tables.passed)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cardpack/dll_load.h"
 #include "model/objekty.h"
 #include "records/systemimage.h"
 #include "tests/roundtrip/tablesbytes.h"
@@ -562,6 +563,11 @@ const QList<TKnownOpen> &KnownOpen()
          [](const QString &path, const QString &expected, const QString &actual, const TLawContext &ctx) {
              if (path == QLatin1String("invariant"))
                  return actual.contains(QLatin1String("does not point back"));
+             // A tables file written from keys their lines do not hold binds
+             // them to other lines: the next read refuses its boards.
+             if (path == QLatin1String("tables"))
+                 return ctx.actual && !unheldKeys(*ctx.actual).isEmpty() &&
+                        actual.contains(LoadStrDll(141).left(20));
              int console = 0;
              if (linePath(path, console))
                  return true;

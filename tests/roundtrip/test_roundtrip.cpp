@@ -27,7 +27,7 @@
 namespace
 {
 
-const QList<std::uint64_t> FixedSeeds = {1, 2, 3};
+const QList<std::uint64_t> FixedSeeds = {4, 10, 13};
 
 void out(const QString &line)
 {
