@@ -76,7 +76,9 @@ struct TKnownOpen {
     // it is met when it explains differences. None for the others.
     std::function<void(TAPult &expected, const TLawContext &ctx)> apply = {};
 };
+// The known-open findings; none while strict (--strict: every finding fails).
 const QList<TKnownOpen> &KnownOpen();
+void SetStrict(bool strict);
 
 struct TDifference {
     QString path;

@@ -553,16 +553,29 @@ const QList<TRule> &Rules()
     return rules;
 }
 
+namespace
+{
+bool strictLaw = false;
+}
+
+void SetStrict(bool strict) { strictLaw = strict; }
+
 const QList<TKnownOpen> &KnownOpen()
 {
+    static const QList<TKnownOpen> none;
+    if (strictLaw)
+        return none;
     static const QList<TKnownOpen> open = {
-        {36, PcUni | Serial | Network | Tables,
+        {36, PcUni | Serial | Network | Tables | UniEdit,
          "a configuration made from a system image or a PC record is not in the shape editing gives it: keys of "
          "extended lines come back as keys of the plain line (no extended-line position, no extended lines), "
          "lines without their names and types, key line names such as \"E0-L0 - \"",
          [](const QString &path, const QString &expected, const QString &actual, const TLawContext &ctx) {
              if (path == QLatin1String("invariant"))
                  return actual.contains(QLatin1String("does not point back"));
+             // A project made from a UNI set keeps the shape it was loaded in.
+             if (ctx.road == UniEdit)
+                 return false;
              // A tables file written from keys their lines do not hold binds
              // them to other lines: the next read refuses its boards.
              if (path == QLatin1String("tables"))
@@ -589,11 +602,9 @@ const QList<TKnownOpen> &KnownOpen()
                     table != QLatin1String("Symbols") && table != QLatin1String("Reserve");
          }},
         {36, UniEdit,
-         "line numbers held by two lines after a delete in a configuration loaded from a UNI set (and its keys "
-         "of extended lines held as keys of the plain line)",
+         "line numbers held by two lines after a delete in a configuration loaded from a UNI set",
          [](const QString &path, const QString &, const QString &actual, const TLawContext &) {
-             return path == QLatin1String("invariant") &&
-                    (actual.contains(QLatin1String("held by")) || actual.contains(QLatin1String("does not point back")));
+             return path == QLatin1String("invariant") && actual.contains(QLatin1String("held by"));
          }},
         {36, AllRoads,
          "an extended line bound on a line that has no type yet (no type chosen, \"nekonf\") gets an "

@@ -100,7 +100,8 @@ TBytesVerdict JudgeTables(const QByteArray &fetched, const QByteArray &written, 
                 if (expected[at] == actual[at])
                     continue;
                 bool known = false;
-                for (const TKnownOpen &k : KnownOpen())
+                // What no configuration holds is never a known fault's.
+                for (const TKnownOpen &k : rules ? QList<TKnownOpen>() : KnownOpen())
                     if ((k.roads & Tables) && k.matchesBytes &&
                         k.matchesBytes(console, QLatin1String(TableNames[t]), i, ctx)) {
                         const QString issue = QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what));

@@ -9,6 +9,8 @@
 //                                           one seed; --verbose prints the generator's
 //                                           steps and every difference
 //   test_roundtrip --rules                  the law's table and the known-open findings
+//   --strict                                with any of the above: no known-open finding
+//                                           excuses a difference
 //
 // Roads: project, pc-uni, side-files, uni-edit, serial, network, tables.
 // The network roads use the relay's fixed loopback ports (UDP 60000/60001).
@@ -98,7 +100,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("roads"), QStringLiteral("Roads, comma-separated (all)."),
                         QStringLiteral("roads")},
                        {QStringLiteral("verbose"), QStringLiteral("The generator's steps and every difference.")},
-                       {QStringLiteral("rules"), QStringLiteral("Print the law's table.")}});
+                       {QStringLiteral("rules"), QStringLiteral("Print the law's table.")},
+                       {QStringLiteral("strict"), QStringLiteral("No known-open finding excuses a difference.")}});
     parser.addHelpOption();
     parser.process(app);
     if (parser.isSet(QStringLiteral("rules"))) {
@@ -109,6 +112,7 @@ int main(int argc, char **argv)
     if (roads == 0)
         return 2;
     const bool verbose = parser.isSet(QStringLiteral("verbose"));
+    roundtrip::SetStrict(parser.isSet(QStringLiteral("strict")));
 
     fixture::LoadLanguage();
     if (HInstDll <= 32) {
