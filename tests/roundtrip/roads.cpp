@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QProcess>
 
+#include <optional>
+
+#include "cardpack/dll_load.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/netoperations.h"
 #include "mainwindow/mainform.h"
@@ -136,6 +139,24 @@ public:
     QElapsedTimer clock;
     QList<TDifference> boxes;
 };
+
+bool Open(TWindow &w, const QString &file);
+
+// The project opened the next day, in the program started afresh, and judged.
+TRoadResult NextDay(TRun &run, const TAPult &saved, const QString &file, const TAPult *sideFiles = nullptr,
+                    const QList<int> *editedKeys = nullptr)
+{
+    TWindow w{QString()};
+    if (!Open(w, file))
+        return run.Fail(QStringLiteral("Open brought no configuration back"));
+    run.Boxes(w);
+    TLawContext ctx = run.Context(w);
+    ctx.sideFiles = sideFiles;
+    if (editedKeys)
+        for (int c = 0; c < ConsoleCount; ++c)
+            ctx.editedKeys[c] = editedKeys[c];
+    return run.Judge(saved, *w.Config(), ctx);
+}
 
 bool SaveAs(TWindow &w, const QString &file)
 {
@@ -306,17 +327,18 @@ QList<TRoadResult> TRoads::Run(std::uint64_t seed, unsigned roads)
 TRoadResult TRoads::RunProject(std::uint64_t seed)
 {
     TRun run(root_, ++runs_, seed, roundtrip::Project);
-    TWindow w{QString()};
+    // The program ends before the project is opened the next day.
+    std::optional<TWindow> window;
+    TWindow &w = window.emplace(QString());
     if (!run.Generate(w))
         return run.result;
     const auto original = Clone(*w.Config());
     const QString file = run.Project(QStringLiteral("stanica.orv"));
     if (!SaveAs(w, file))
         return run.Fail(QStringLiteral("Save wrote no project file"));
-    if (!Open(w, file))
-        return run.Fail(QStringLiteral("Open brought no configuration back"));
     run.Boxes(w);
-    return run.Judge(*original, *w.Config(), run.Context(w));
+    window.reset();
+    return NextDay(run, *original, file);
 }
 
 TRoadResult TRoads::RunPcUni(std::uint64_t seed)
@@ -338,7 +360,9 @@ TRoadResult TRoads::RunPcUni(std::uint64_t seed)
 TRoadResult TRoads::RunSideFiles(std::uint64_t seed)
 {
     TRun run(root_, ++runs_, seed, roundtrip::SideFiles);
-    TWindow w{QString()};
+    // The program ends before the project is opened the next day.
+    std::optional<TWindow> window;
+    TWindow &w = window.emplace(QString());
     if (!run.Generate(w))
         return run.result;
     const QString file = run.Project(QStringLiteral("stanica.orv"));
@@ -374,21 +398,19 @@ TRoadResult TRoads::RunSideFiles(std::uint64_t seed)
     w.Form().Save1Click(false);
     if (w.Form().ModifiedFlag != 0)
         return run.Fail(QStringLiteral("Save left the project modified"));
-    if (!Open(w, file))
-        return run.Fail(QStringLiteral("Open brought no configuration back"));
     run.Boxes(w);
-    ctx.road = roundtrip::SideFiles;
-    ctx.list = w.Form().Zoznam.get();
-    ctx.sideFiles = sideFiles.get();
     if (!anyPc)
         run.result.generated << QStringLiteral("(no PC console: no side files)");
-    return run.Judge(*edited, *w.Config(), ctx);
+    window.reset();
+    return NextDay(run, *edited, file, sideFiles.get(), ctx.editedKeys);
 }
 
 TRoadResult TRoads::RunUniEdit(std::uint64_t seed)
 {
     TRun run(root_, ++runs_, seed, roundtrip::UniEdit);
-    TWindow w{QString()};
+    // The program ends before the project is opened the next day.
+    std::optional<TWindow> window;
+    TWindow &w = window.emplace(QString());
     if (!run.Generate(w))
         return run.result;
     const QString uni = run.Project(QStringLiteral("pult.uni"));
@@ -433,10 +455,9 @@ TRoadResult TRoads::RunUniEdit(std::uint64_t seed)
     const auto edited = Clone(*w.Config());
     if (!SaveAs(w, file))
         return run.Fail(QStringLiteral("Save wrote no project file"));
-    if (!Open(w, file))
-        return run.Fail(QStringLiteral("Open brought no configuration back"));
-    run.Boxes(w, {});
-    return run.Judge(*edited, *w.Config(), run.Context(w));
+    run.Boxes(w);
+    window.reset();
+    return NextDay(run, *edited, file);
 }
 
 TRoadResult TRoads::RunSerial(std::uint64_t seed)
@@ -473,6 +494,9 @@ TRoadResult TRoads::RunSerial(std::uint64_t seed)
     run.Boxes(w);
     if (!run.boxes.isEmpty())
         return run.Judge(*original, *w.Config(), run.Context(w));
+    // The write says it is complete (after the side files' own messages).
+    if (written.isEmpty() || !written.last().startsWith(LoadStrDll(71)))
+        return run.Fail(QStringLiteral("Write to system did not say it was complete: ") + written.join(u'|'));
 
     // Read from system into a new configuration of the same consoles; the PC
     // consoles from the side files the write left beside the project.
@@ -489,7 +513,6 @@ TRoadResult TRoads::RunSerial(std::uint64_t seed)
     if (!w.Config())
         return run.Fail(QStringLiteral("Read from system brought no configuration"));
     run.Boxes(w);
-    Q_UNUSED(written);
     return run.Judge(*original, *w.Config(), run.Context(w));
 }
 

@@ -646,9 +646,10 @@ const QList<TKnownOpen> &KnownOpen()
                  return found == trimmedEnd(k->HintKlavesy.trimmed().left(100));
              return false;
          }},
-        {36, PcUni,
+        {35, PcUni,
          "Open from UNI takes the GSM-R function numbers and line flags that the system image held before (of "
-         "the console converted last, or of another project): a PC record holds none",
+         "the console converted last, or of another project): a PC record holds none, and the side-file loader "
+         "clears the image's key tables only",
          [](const QString &path, const QString &expected, const QString &, const TLawContext &) {
              return (path.endsWith(QLatin1String(".FNGSMR")) && expected == QLatin1String("\"\"")) ||
                     (path.startsWith(QLatin1String("TabulkaPriznakov")) && expected == QLatin1String("000000000000"));
