@@ -513,9 +513,11 @@ const QList<TRule> &Rules()
          "A UNI set holds PC console records without the console's type or screens: Open from UNI makes each "
          "console with a record a PC console of as many 80-key screens as its highest key needs.",
          [](TAPult &e, TAPult &, const TLawContext &ctx) {
-             forCarried(e, ctx, TCarrier::PcRecord, [](int, TPult &p) {
+             // The record holds the keys as they left, whatever the loading makes of them.
+             forCarried(e, ctx, TCarrier::PcRecord, [&ctx](int c, TPult &p) {
                  p.TypPultu = 1;
-                 p.PocetObrazoviek = Byte(std::clamp(std::max(highestRecordKey(p), 0) / 80 + 1, 1, 3));
+                 const int highest = highestRecordKey(*ctx.original->Pulty[c]);
+                 p.PocetObrazoviek = Byte(std::clamp(std::max(highest, 0) / 80 + 1, 1, 3));
              });
          },
          {}},
