@@ -101,6 +101,9 @@ public:
             bool expected = false;
             for (const QString &e : expectedWarnings)
                 expected = expected || b.text.startsWith(e);
+            // A PC record cuts names to 20 characters and hints to 100, and says which.
+            const QString cut = LoadStrDll(355).section(QStringLiteral("%s"), 1);
+            expected = expected || (cut.size() > 10 && b.kind == TPrompt::Kind::Warning && b.text.contains(cut));
             if (!expected)
                 boxes << TDifference{QStringLiteral("box"), QStringLiteral("none"),
                                      TPrompt::KindWord(b.kind) + QStringLiteral(": ") +

@@ -2,6 +2,7 @@
 // the findings of other issues that are still open.
 #include "tests/roundtrip/law.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <vector>
@@ -192,6 +193,33 @@ void flagsFromKeys(TAPult &e)
         e.CasUkonceniaVyzvanania = 0;
     if (!f0)
         e.RezimDORST = 0;
+}
+
+// The lamps of a console's keys as the system's tables give them back: one
+// lamp per line, written by the keys without a subscriber number as they
+// were written (in key order, the last one stands); the cards of this
+// package share no lamps.
+void lampsAsTables(TPult &p, const TPult &written)
+{
+    QHash<int, int> lamp; // slot * 16 + line -> lamp code
+    for (const auto &k : written.Klavesy) {
+        if (!k || k->NumLin == 255 || k->Led >= KeyCount || k->HWPozicDosky >= BoardCount || k->PozicLinky >= LineCount)
+            continue;
+        if (!(k->CisloUcastnika >= 1 && k->CisloUcastnika <= 254))
+            lamp.insert(k->HWPozicDosky * 16 + k->PozicLinky, k->Led + 32);
+    }
+    for (int i = 0; i < KeyCount; ++i) {
+        TKlavesa *k = p.Klavesy[i].get();
+        if (!k || k->NumLin == 255 || k->HWPozicDosky >= BoardCount || k->PozicLinky >= LineCount)
+            continue;
+        const int entry = lamp.value(k->HWPozicDosky * 16 + k->PozicLinky, -1);
+        if (entry < 0)
+            k->Led = 255;
+        else if (k->CisloUcastnika == 255)
+            k->Led = Byte(entry < 32 ? i : entry - 32);
+        else
+            k->Led = Byte(i);
+    }
 }
 
 // The highest key of keys 0..222 that a PC record holds something of.
@@ -519,6 +547,34 @@ const QList<TRule> &Rules()
                  const int highest = highestRecordKey(*ctx.original->Pulty[c]);
                  p.PocetObrazoviek = Byte(std::clamp(std::max(highest, 0) / 80 + 1, 1, 3));
              });
+         },
+         {}},
+        {"lamps of keys with subscriber numbers", PcUni | Serial | Network | Tables,
+         "The line-to-lamp table holds one lamp per line, written by the line's keys without a subscriber "
+         "number (a key of a subscriber shares its line's lamp): a key with a subscriber number shows its own "
+         "lamp when its line has one, and none (255) when it has not; a key without one shows the line's lamp.",
+         [](TAPult &e, TAPult &, const TLawContext &ctx) {
+             for (TCarrier carrier : {TCarrier::Image, TCarrier::PcRecord})
+                 forCarried(e, ctx, carrier, [&ctx](int c, TPult &p) { lampsAsTables(p, *ctx.original->Pulty[c]); });
+         },
+         {}},
+        {"the key of a line held through its extended lines", AllRoads,
+         "A line whose extended lines keys hold names one of those keys, or 253, as its own; which one is the "
+         "editing's or the conversion's choice, not the engineer's: the keys and their extended lines say the rest.",
+         [](TAPult &e, TAPult &a, const TLawContext &) {
+             for (TAPult *x : {&e, &a})
+                 forConsoles(*x, [](int, TPult &p) {
+                     for (auto &b : p.Dosky)
+                         if (b)
+                             for (auto &l : b->Linky)
+                                 if (l)
+                                     for (auto &r : l->RLinky)
+                                         if (r && r->Klavesa < KeyCount &&
+                                             (l->Klavesa >= KeyCount || r->Klavesa == l->Klavesa)) {
+                                             l->Klavesa = 253;
+                                             break;
+                                         }
+                 });
          },
          {}},
         {"empty phone-book entries", AllRoads,
