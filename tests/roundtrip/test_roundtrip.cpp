@@ -159,8 +159,19 @@ int main(int argc, char **argv)
     }
 
     bool passed = true;
-    for (std::uint64_t seed : FixedSeeds)
-        passed = report(runner.Run(seed, roads), verbose) && passed;
+    QStringList met;
+    for (std::uint64_t seed : FixedSeeds) {
+        const QList<roundtrip::TRoadResult> results = runner.Run(seed, roads);
+        passed = report(results, verbose) && passed;
+        for (const roundtrip::TRoadResult &r : results)
+            met += r.knownOpen;
+    }
+    // A known-open finding that no seed met any more is mended: its entry can go.
+    for (const roundtrip::TKnownOpen &k : roundtrip::KnownOpen()) {
+        const QString issue = QStringLiteral("issue %1: %2").arg(k.issue).arg(QLatin1String(k.what));
+        if ((k.roads & roads) && !met.contains(issue))
+            out(QStringLiteral("known open, not met by these seeds: ") + issue);
+    }
     out(passed ? QStringLiteral("RESULT ok") : QStringLiteral("RESULT fail"));
     return passed ? 0 : 1;
 }
