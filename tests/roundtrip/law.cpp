@@ -235,13 +235,19 @@ TVerdict Judge(const TAPult &original, const TAPult &actualIn, const TLawContext
     for (const TKnownOpen &k : KnownOpen())
         if ((k.roads & ctx.road) && k.apply)
             stated << &k;
-    const QList<TDifference> all = compare(original, actualIn, ctx, stated);
-    // A stated fault is met when the law finds more without it.
-    for (const TKnownOpen *k : stated) {
+    // A stated fault is met when the law finds more without it; one that is
+    // not met (mended) stays out of the comparison.
+    QList<TDifference> all = compare(original, actualIn, ctx, stated);
+    for (const TKnownOpen *k : QList<const TKnownOpen *>(stated)) {
         QList<const TKnownOpen *> others = stated;
         others.removeAll(k);
-        if (compare(original, actualIn, ctx, others).size() > all.size())
+        QList<TDifference> without = compare(original, actualIn, ctx, others);
+        if (without.size() > all.size()) {
             v.knownIssues << issueText(*k);
+        } else {
+            stated = others;
+            all = without;
+        }
     }
     for (const TDifference &d : all) {
         bool known = false;
