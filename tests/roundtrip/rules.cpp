@@ -208,6 +208,9 @@ void lampsAsTables(TPult &p, const TPult &written)
         if (!(k->CisloUcastnika >= 1 && k->CisloUcastnika <= 254))
             lamp.insert(k->HWPozicDosky * 16 + k->PozicLinky, k->Led + 32);
     }
+    // Key 223's lamp code is 255, the table's mark of none.
+    for (auto it = lamp.begin(); it != lamp.end();)
+        it = it.value() >= 255 ? lamp.erase(it) : std::next(it);
     for (int i = 0; i < KeyCount; ++i) {
         TKlavesa *k = p.Klavesy[i].get();
         if (!k || k->NumLin == 255 || k->HWPozicDosky >= BoardCount || k->PozicLinky >= LineCount)
@@ -386,9 +389,12 @@ const QList<TRule> &Rules()
          "the lines again in the order of consoles, slots and lines (BuildUniTable). Both sides are numbered "
          "so; that each number belongs to one line is checked on what came back.",
          [](TAPult &e, TAPult &a, const TLawContext &ctx) {
+             // Numbered over the bound lines alone, as free places differ (next row).
              TSystemImage scratch;
-             BuildUniTable(&e, scratch, ctx.list);
-             BuildUniTable(&a, scratch, ctx.list);
+             for (TAPult *x : {&e, &a}) {
+                 dropFreeLines(*x);
+                 BuildUniTable(x, scratch, ctx.list);
+             }
          },
          {}},
         {"free lines", AllRoads,
@@ -550,9 +556,10 @@ const QList<TRule> &Rules()
          },
          {}},
         {"lamps of keys with subscriber numbers", PcUni | Serial | Network | Tables,
-         "The line-to-lamp table holds one lamp per line, written by the line's keys without a subscriber "
-         "number (a key of a subscriber shares its line's lamp): a key with a subscriber number shows its own "
-         "lamp when its line has one, and none (255) when it has not; a key without one shows the line's lamp.",
+         "The line-to-lamp table holds one lamp code (lamp + 32) per line, written by the line's keys without a "
+         "subscriber number (a key of a subscriber shares its line's lamp; key 223's code is 255, the mark of "
+         "none): a key with a subscriber number shows its own lamp when its line has one, and none (255) when it "
+         "has not; a key without one shows the line's lamp.",
          [](TAPult &e, TAPult &, const TLawContext &ctx) {
              for (TCarrier carrier : {TCarrier::Image, TCarrier::PcRecord})
                  forCarried(e, ctx, carrier, [&ctx](int c, TPult &p) { lampsAsTables(p, *ctx.original->Pulty[c]); });
