@@ -33,13 +33,27 @@ class HeldPorts:
         self.sockets = []
         for port in (60000, 60001):
             s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-            s.bind(('127.0.0.1', port))
+            try:
+                s.bind(('127.0.0.1', port))
+            except OSError:
+                s.close()  # held already by another program: just as good
+                continue
             self.sockets.append(s)
         return self
 
     def __exit__(self, *exc):
         for s in self.sockets:
             s.close()
+
+
+def ports_held():
+    for port in (60000, 60001):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            try:
+                s.bind(('127.0.0.1', port))
+            except OSError:
+                return True
+    return False
 
 
 BIND_BOTH = ('import socket\n'
@@ -72,6 +86,8 @@ class PrivateNetTest(unittest.TestCase):
         self.assertIn('UDP 127.0.0.1:60001 is held by another program', done.stderr)
 
     def test_shared_network_with_free_ports_runs_the_test(self):
+        if ports_held():
+            self.skipTest('another program holds the relay ports')
         done = run([sys.executable, '-c', BIND_BOTH + 'print("ran")'], shared=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout.strip(), 'ran')
