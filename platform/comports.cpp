@@ -15,8 +15,10 @@
 
 #include "platform/programfolder.h"
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 const QString SystemDevices = QStringLiteral("/dev");
 
@@ -49,8 +51,8 @@ QSet<int> onBoardNumbers(const QString &folder)
 {
     static const QRegularExpression uart(QStringLiteral("^ttyS(\\d{1,2})$"));
     QSet<int> numbers;
-    const QStringList entries = QDir(folder).entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files
-                                                                                    | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(folder).entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QString &e : entries) {
         const auto m = uart.match(e);
         if (!m.hasMatch())
@@ -68,7 +70,8 @@ QList<TAdapter> presentAdapters(const QString &folder)
     // The stable names, by the device they lead to.
     QHash<QString, QString> byId;
     const QDir idFolder(folder + QStringLiteral("/serial/by-id"));
-    for (const QFileInfo &link : idFolder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo &link :
+         idFolder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString target = link.canonicalFilePath();
         if (!target.isEmpty() && !byId.contains(target))
             byId.insert(target, link.fileName());
@@ -137,7 +140,10 @@ QString DeviceFolder()
     return folder.isEmpty() ? SystemDevices : QDir::cleanPath(folder);
 }
 
-QString ComPortMemoryFile() { return WritePath(QStringLiteral("comports.ini")); }
+QString ComPortMemoryFile()
+{
+    return WritePath(QStringLiteral("comports.ini"));
+}
 
 QList<TComPort> ComPorts()
 {
@@ -202,8 +208,9 @@ QList<TComPort> ComPorts()
             // Unplugged: its number waits for it.
             const QString identity = memory.value(n);
             p.Type = TComPort::Kind::Adapter;
-            p.Device = identity.startsWith(QStringLiteral("tty")) ? folder + u'/' + identity
-                                                                  : folder + QStringLiteral("/serial/by-id/") + identity;
+            p.Device = identity.startsWith(QStringLiteral("tty"))
+                           ? folder + u'/' + identity
+                           : folder + QStringLiteral("/serial/by-id/") + identity;
             p.Name = identity + QStringLiteral(", not connected");
         } else if (n <= ComPortsShown) {
             p.Device = p.Name = folder + QStringLiteral("/ttyS%1").arg(n - 1);
@@ -232,7 +239,10 @@ TComPort ComPort(int number)
     return p;
 }
 
-QString ComPortDevice(int number) { return ComPort(number).Device; }
+QString ComPortDevice(int number)
+{
+    return ComPort(number).Device;
+}
 
 bool ComPortOpens(const QString &device)
 {

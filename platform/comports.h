@@ -10,10 +10,11 @@
 // also while it is unplugged. KELVARA_COMn=/dev/... overrides one number.
 // KELVARA_DEVICE_DIR names another device folder than /dev (tests link
 // pseudo-terminals there as adapters; every ttyS entry there counts as a UART).
-namespace platform {
+namespace platform
+{
 
-constexpr int ComPortsShown = 8;    // COM1 to COM8 are always probed
-constexpr int HighestComPort = 99;  // "COM" and two digits
+constexpr int ComPortsShown = 8;   // COM1 to COM8 are always probed
+constexpr int HighestComPort = 99; // "COM" and two digits
 
 struct TComPort {
     enum class Kind { None, OnBoard, Adapter, Override };

@@ -64,7 +64,10 @@ QString checkLines(const QStringList &lines, const QString &caption, const QFont
         return QStringLiteral("no line");
     const int height = int(lines.size()) * m.lineSpacing() - m.leading();
     if (lines.size() > 1 && height > area.height())
-        return QStringLiteral("%1 lines, %2 px high in %3 px").arg(lines.size()).arg(height).arg(area.height());
+        return QStringLiteral("%1 lines, %2 px high in %3 px")
+            .arg(lines.size())
+            .arg(height)
+            .arg(area.height());
     for (const QString &line : lines)
         if (m.horizontalAdvance(line) > std::max(area.width(), 1))
             return QStringLiteral("\"%1\" wider than %2 px").arg(line).arg(area.width());
@@ -112,12 +115,13 @@ private slots:
         QTest::newRow("short stays large") << "ODP" << QSize(60, 40) << true << 0 << 0;
         QTest::newRow("wraps") << "Dispečer trate" << QSize(110, 120) << true << 0 << -1;
         QTest::newRow("smaller to fit") << "Rušňové depo Zvolen" << QSize(70, 45) << true << -1 << 1;
-        QTest::newRow("cut to what fits") << "Posunovacia stanica Žilina-Teplička 2 sever a juh" << QSize(60, 30)
-                                          << true << 1 << 1;
+        QTest::newRow("cut to what fits")
+            << "Posunovacia stanica Žilina-Teplička 2 sever a juh" << QSize(60, 30) << true << 1 << 1;
         QTest::newRow("lower than a line") << "Rušňové depo Zvolen sever" << QSize(90, 5) << true << 1 << 1;
-        QTest::newRow("one long word") << "Výhybňa-Čierna-nad-Tisou-sever" << QSize(50, 400) << true << 0 << 1;
-        QTest::newRow("single line") << "Traťový dispečer Bratislava hlavná stanica" << QSize(90, 400) << false << 1
-                                     << 1;
+        QTest::newRow("one long word")
+            << "Výhybňa-Čierna-nad-Tisou-sever" << QSize(50, 400) << true << 0 << 1;
+        QTest::newRow("single line") << "Traťový dispečer Bratislava hlavná stanica" << QSize(90, 400)
+                                     << false << 1 << 1;
         QTest::newRow("line breaks kept") << "E0\nL3" << QSize(200, 200) << true << 0 << 0;
     }
 
@@ -137,8 +141,8 @@ private slots:
         QVERIFY(fit.Font.pointSizeF() >= 7.0 - 1e-9); // half of 14 points
         if (caption.contains(u'\n') && multiLine)
             QCOMPARE(fit.Lines, caption.split(u'\n'));
-        const QString fault =
-            checkLines(fit.Lines, multiLine ? caption : QString(caption).replace(u'\n', u' '), fit.Font, area);
+        const QString fault = checkLines(
+            fit.Lines, multiLine ? caption : QString(caption).replace(u'\n', u' '), fit.Font, area);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -170,7 +174,8 @@ private slots:
                 ++keys;
                 const TColorButton::TCaptionFit fit = key->ShownCaption();
                 elided += fit.Lines.last().endsWith(QChar(0x2026));
-                const QString fault = checkLines(fit.Lines, key->Caption(), fit.Font, key->CaptionArea().size());
+                const QString fault =
+                    checkLines(fit.Lines, key->Caption(), fit.Font, key->CaptionArea().size());
                 QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 key %2 (%3x%4): %5")
                                                          .arg(console->objectName())
                                                          .arg(console->KeyList.indexOf(key))
@@ -187,8 +192,8 @@ private slots:
             // Each console window whole, as it looks when brought to the front.
             for (QMdiSubWindow *w : form.MdiArea->subWindowList())
                 if (auto *console = qobject_cast<TMDIChild *>(w))
-                    QVERIFY(console->grab().save(QString(shot).replace(QStringLiteral(".png"),
-                                                                       u'-' + console->objectName() + ".png")));
+                    QVERIFY(console->grab().save(QString(shot).replace(
+                        QStringLiteral(".png"), u'-' + console->objectName() + ".png")));
         }
         QVERIFY2(prompt_.asked().isEmpty(), qPrintable(prompt_.texts().join(u'|')));
     }

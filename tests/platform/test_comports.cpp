@@ -52,7 +52,8 @@ class TestComPorts : public QObject
     {
         if (!QFile::link(target, dev(node)))
             return false;
-        return id.isEmpty() || QFile::link(QStringLiteral("../../") + node, dev(QStringLiteral("serial/by-id/") + id));
+        return id.isEmpty() ||
+               QFile::link(QStringLiteral("../../") + node, dev(QStringLiteral("serial/by-id/") + id));
     }
 
     static QMap<int, platform::TComPort> byNumber()
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(plug(QStringLiteral("ttyS0"), a_.slave));
         QVERIFY(plug(QStringLiteral("ttyS2"), a_.slave));
         QVERIFY(plug(QStringLiteral("ttyUSB3"), b_.slave, QStringLiteral("usb-B-if00-port0")));
-        QVERIFY(plug(QStringLiteral("ttyACM0"), c_.slave)); // no stable name
+        QVERIFY(plug(QStringLiteral("ttyACM0"), c_.slave));                           // no stable name
         QVERIFY(plug(QStringLiteral("ttyUSB1"), QStringLiteral("/nonexistent/tty"))); // left behind
         const auto map = byNumber();
         QCOMPARE(map[1].Type, Kind::OnBoard);
@@ -120,7 +121,8 @@ private slots:
         QFile memory(platform::ComPortMemoryFile());
         QVERIFY(memory.open(QIODevice::ReadOnly));
         const QByteArray text = memory.readAll();
-        QVERIFY2(text.contains("COM2=ttyACM0\n") && text.contains("COM4=usb-B-if00-port0\n"), text.constData());
+        QVERIFY2(text.contains("COM2=ttyACM0\n") && text.contains("COM4=usb-B-if00-port0\n"),
+                 text.constData());
     }
 
     // Unplugged, an adapter's number waits for it; replugged elsewhere it
@@ -132,8 +134,9 @@ private slots:
         QCOMPARE(platform::ComPortDevice(1), dev(QStringLiteral("ttyUSB0")));
         QCOMPARE(platform::ComPortDevice(2), dev(QStringLiteral("ttyUSB1")));
 
-        for (const QString &name : {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1"),
-                                    QStringLiteral("serial/by-id/usb-A"), QStringLiteral("serial/by-id/usb-B")})
+        for (const QString &name :
+             {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1"), QStringLiteral("serial/by-id/usb-A"),
+              QStringLiteral("serial/by-id/usb-B")})
             QVERIFY(QFile::remove(dev(name)));
         QVERIFY(plug(QStringLiteral("ttyUSB0"), c_.slave, QStringLiteral("usb-C")));
         QVERIFY(plug(QStringLiteral("ttyUSB5"), b_.slave, QStringLiteral("usb-B")));
