@@ -67,11 +67,13 @@ void TakeTable(TSystemImage &image, ImageTable table, const Byte *data, int leng
 
 void TDialogueHost::Delay(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, ms - clock.elapsed())));
-    while (clock.elapsed() < ms);
+    // Served once at least, then asleep until an event or the time comes.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms <= 0)
+        return;
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 TDialogue::TDialogue(TDialogueHost &host, TDialoguePrompt &prompt, QObject *parent)
@@ -168,6 +170,33 @@ void TDialogue::ReportFailure(const char *where, const std::exception &e)
         AbortSession(OperationMode == opmode::Read);
 }
 
+bool TDialogue::AskConsole(int console, const QString &caption, const QString &okText, const QString &cancelText,
+                           Byte &type)
+{
+    ++boxDepth_;
+    inConsoleQuestion_ = true;
+    failureAfterQuestion_.clear();
+    bool yes = false;
+    {
+        struct Depth {
+            int &depth;
+            bool &question;
+            ~Depth()
+            {
+                --depth;
+                question = false;
+            }
+        } depth{boxDepth_, inConsoleQuestion_};
+        yes = prompt_.AskConsole(console, caption, okText, cancelText, type);
+    }
+    if (!failureAfterQuestion_.isEmpty()) {
+        const QString text = std::exchange(failureAfterQuestion_, QString());
+        Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
+        return false;
+    }
+    return yes;
+}
+
 int TDialogue::Ask(TDialoguePrompt::Kind kind, const QString &text, TDialoguePrompt::Buttons buttons)
 {
     ++boxDepth_;
@@ -190,8 +219,11 @@ bool TDialogue::OpenPort()
         portOpen_ = true;
         return true;
     }
-    const QString text = LoadStrDll(143) + QStringLiteral(" (COM ") + QString::number(ComNumber) + QLatin1Char(')');
-    host_.AddLogEntry(1, reason.isEmpty() ? text : text + CRLF + reason);
+    // The port's own reason names the device behind the number and what to do.
+    QString text = LoadStrDll(143) + QStringLiteral(" (COM ") + QString::number(ComNumber) + QLatin1Char(')');
+    if (!reason.isEmpty())
+        text += CRLF + reason;
+    host_.AddLogEntry(1, text);
     Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
     return false;
 }
@@ -479,9 +511,7 @@ bool TDialogue::SelectPultToRead()
         if (!host_.Quiet()) {
             Byte type = ConsoleType(n);
             UnlockUserInterface();
-            ++boxDepth_;
-            yes = prompt_.AskConsole(n, LoadStrDll(63), LoadStrDll(64), LoadStrDll(120), type);
-            --boxDepth_;
+            yes = AskConsole(n, LoadStrDll(63), LoadStrDll(64), LoadStrDll(120), type);
             if (!SessionRunning())
                 return false; // ended while the question was open
             LockUserInterface();
@@ -845,9 +875,7 @@ bool TDialogue::SelectPultToWrite()
         if (!host_.Quiet()) {
             Byte type = ConsoleType(n);
             UnlockUserInterface();
-            ++boxDepth_;
-            yes = prompt_.AskConsole(n, LoadStrDll(65), LoadStrDll(66), LoadStrDll(13), type);
-            --boxDepth_;
+            yes = AskConsole(n, LoadStrDll(65), LoadStrDll(66), LoadStrDll(13), type);
             if (!SessionRunning())
                 return false; // ended while the question was open
             LockUserInterface();
@@ -889,8 +917,14 @@ void TDialogue::PortFailed(const QString &message)
         const QString text = LoadStrDll(61) + CRLF + CRLF + message;
         // A box already open (a question, the watchdog) is not stacked with a
         // second one: the session ends and the status bar says why.
-        if (boxDepth_ == 0)
+        if (boxDepth_ == 0) {
             Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
+        } else if (inConsoleQuestion_) {
+            // The question can no longer be answered: it ends, and the box
+            // follows as soon as it has gone.
+            failureAfterQuestion_ = text;
+            prompt_.EndConsoleQuestion();
+        }
         if (SessionRunning()) {
             if (mode == opmode::BoardsForWrite)
                 OperationMode = opmode::Write; // ends the write that waits for the boards too
@@ -1026,6 +1060,10 @@ TDialogue::Check TDialogue::CheckReadSystem(const DynPole &a)
             return Check::Ignored;
         return take();
     case dlg::TimeKeeperStep:
+        // An acknowledgement is no memory listing: a refusal is reported as
+        // one (ReadAcknowledgement), never listed and finished as a success.
+        if (length >= 6 && (a[0] == 0x0A || a[0] == 0x87))
+            return Check::Ignored;
         TimeKeeperListing(a);
         return take();
     default:

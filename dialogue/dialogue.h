@@ -177,6 +177,10 @@ private:
     Check TestStepAcknowledgement(const DynPole &a, bool console);
     bool SessionRunning() const { return Kom != 0 || OperationMode != 0; }
     int Ask(TDialoguePrompt::Kind kind, const QString &text, TDialoguePrompt::Buttons buttons);
+    // The console question; false also when the port failed while it was open
+    // (the question then ends and the failure's box follows it).
+    bool AskConsole(int console, const QString &caption, const QString &okText, const QString &cancelText,
+                    Byte &type);
     QString TimeoutText() const;
     void ReportFailure(const char *where, const std::exception &e);
 
@@ -187,6 +191,8 @@ private:
     bool pcAsked_ = false;
     bool inWatchdogBox_ = false;
     int boxDepth_ = 0;          // boxes of the dialogue open now
+    bool inConsoleQuestion_ = false;
+    QString failureAfterQuestion_; // the port failed while the console question was open
     bool portOpen_ = false;     // opened by this session and not closed since
     bool writePending_ = false; // a write waits for its boards re-read
     bool sideFileFailed_ = false;

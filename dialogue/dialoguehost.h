@@ -46,6 +46,9 @@ public:
     // True when closed with OK.
     virtual bool AskConsole(int console, const QString &caption, const QString &okText,
                             const QString &cancelText, Byte &type) = 0;
+    // Ends an open console question as Cancel does (the port has failed
+    // under it); harmless when none is open.
+    virtual void EndConsoleQuestion() {}
 };
 
 // The main window's side of the dialogue.

@@ -268,6 +268,7 @@ constexpr Text texts[] = {
     {321, u"uses more lines than the 130 entries of the UNI table can hold."},
     {322, u"Line types of the four-wire board at"},
     {323, u"No console is set up: the UNI import has nothing to load."},
+    {340, u"no card line, code "},
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -260,9 +261,8 @@ public:
     }
     // The frames go to the communication log.
     void AppendMemo1(const QString &text) override { form_.Memo2->appendPlainText(text); }
-    // The communication log holds the frames too: the time keeper's listing
-    // is added to it, never clearing them.
-    void ClearMemo2() override {}
+    // The time keeper's listing stands alone in the communication log.
+    void ClearMemo2() override { form_.Memo2->clear(); }
     void AppendMemo2(const QString &text) override { form_.Memo2->appendPlainText(text); }
     void AddLogEntry(int kind, const QString &text) override { form_.AddLogEntry(kind, text); }
     void SaveLogPanes() override { form_.sbSaveLogsClick(); }
@@ -366,16 +366,25 @@ public:
         layout->addWidget(text);
         layout->addWidget(group);
         layout->addLayout(buttons);
+        question_ = &dialog;
         const int result = side_.ConsoleDialogExec ? side_.ConsoleDialogExec(dialog) : dialog.exec();
+        question_ = nullptr;
         if (result != QDialog::Accepted)
             return false;
         type = pc->isChecked() ? 1 : 2;
         return true;
     }
 
+    void EndConsoleQuestion() override
+    {
+        if (question_)
+            question_->reject();
+    }
+
 private:
     TFormDialogue &side_;
     TMainForm1 &form_;
+    QPointer<QDialog> question_;
 };
 
 // ---- the serial link of the window -------------------------------------------------------------

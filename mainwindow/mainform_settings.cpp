@@ -124,16 +124,7 @@ public:
     explicit TSettingsLink(TMainForm1 &form) : form_(form) {}
     ~TSettingsLink() override { Close(); }
 
-    QString Device(int number) override { return platform::ComPortDevice(number); }
-
-    bool ValidComPort(int number) override
-    {
-        TApdA probe(&form_);
-        probe.SetComNumber(number);
-        const bool ok = probe.SetOpen(true);
-        probe.SetOpen(false);
-        return ok;
-    }
+    QList<platform::TComPort> Ports() override { return platform::ComPorts(); }
 
     bool Open(int number, QString &error) override
     {

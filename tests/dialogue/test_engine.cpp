@@ -799,7 +799,7 @@ private slots:
         e.d.ComNumber = 3;
         e.d.ReadConfigClick();
         QVERIFY(e.WaitIdle());
-        const QString text = Text(143) + QStringLiteral(" (COM 3)");
+        const QString text = Text(143) + QStringLiteral(" (COM 3)\r\nno such port");
         QCOMPARE(e.prompt.texts(), QStringList{text});
         QVERIFY(e.host.model == nullptr);
         QVERIFY(e.sys.sent.isEmpty());

@@ -3,6 +3,7 @@
 // pseudo-terminal; and a serial port that goes away in the middle of a dialogue.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -341,8 +342,8 @@ private slots:
         QVERIFY(!form->DoskySB->isEnabled()); // the hidden button stays disabled
     }
 
-    // The time keeper from its button: the listing goes to the communication
-    // log below the frames, which stay.
+    // The time keeper from its button: the communication log is cleared and
+    // shows the listing alone.
     void timeKeeperThroughTheButton()
     {
         TSimPeer sim({});
@@ -355,11 +356,80 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
         QCOMPARE(Commands(sim).mid(frames), QList<int>{0x0F});
         const QString log = form->Memo2->toPlainText();
-        QVERIFY(log.contains(QStringLiteral(" - odpoved na nacitanie dosiek")));
-        QVERIFY(log.contains(QStringLiteral("\ne000: ")));
+        QVERIFY2(log.startsWith(QStringLiteral("e000: ")), qPrintable(log.left(200)));
+        QVERIFY(!log.contains(QStringLiteral("odpoved na")));
         QVERIFY(log.contains(QStringLiteral("\ne008: ")));
         QCOMPARE(prompt_.texts(), QStringList{Text(71) + QLatin1Char(' ') + Text(72)});
         QVERIFY(form->APult);
+    }
+
+    // The system refuses the time keeper's request: its error, not the
+    // success box, and no listing.
+    void timeKeeperRefused()
+    {
+        TSimPeer sim({});
+        QVERIFY2(sim.Ok(), qPrintable(sim.error));
+        auto form = MakeForm(sim.path);
+        QVERIFY(ReadThroughTheButton(*form));
+        TAPult *project = form->APult;
+        const int frames = int(Commands(sim).size());
+        sim.Command("fault error-code=2@0x0F/E0");
+        prompt_.Answer(TPrompt::Ok); // the error box: give up
+        form->sbTimeKeeper->click();
+        QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
+        QCOMPARE(Commands(sim).mid(frames), QList<int>{0x0F});
+        QCOMPARE(prompt_.texts().size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Error);
+        QCOMPARE(prompt_.texts()[0], Text(109) + QStringLiteral(" (") + Text(91) + QStringLiteral(" - 2 [$02H])"));
+        QVERIFY(!form->Memo2->toPlainText().contains(QStringLiteral("e000: ")));
+        QVERIFY(form->StatusBar1->Text(0).startsWith(Text(61)));
+        QCOMPARE(form->APult, project);
+        QVERIFY(form->SpeedBar1->isEnabled());
+    }
+
+    // The port goes away while the erase asks about the first console: the
+    // question ends at once, the error box names the port, the erase stops.
+    void portGoneDuringTheEraseQuestion()
+    {
+        auto sim = std::make_unique<TSimPeer>(QStringList{});
+        QVERIFY2(sim->Ok(), qPrintable(sim->error));
+        const QString gone = sim->path;
+        auto form = MakeForm(sim->path);
+        QVERIFY(ReadThroughTheButton(*form));
+        TAPult *project = form->APult;
+        const int frames = int(Commands(*sim).size());
+        int questions = 0;
+        qint64 open = -1;
+        int result = -1;
+        form->DialogueSide().ConsoleDialogExec = [&](QDialog &question) {
+            ++questions;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer::singleShot(0, &question, [&] {
+                sim->process.kill();
+                sim->process.waitForFinished(5000);
+            });
+            QTimer::singleShot(20000, &question, &QDialog::accept); // only if it never ends
+            result = question.exec();
+            open = clock.elapsed();
+            return result;
+        };
+        form->VymazatPult->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
+        form->DialogueSide().ConsoleDialogExec = nullptr;
+        QCOMPARE(questions, 1);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY2(open >= 0 && open < 10000, qPrintable(QString::number(open)));
+        QCOMPARE(Commands(*sim).size(), frames); // nothing erased
+        const QStringList asked = prompt_.texts();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Error);
+        QVERIFY2(asked[0].startsWith(Text(61) + CRLF + CRLF + QStringLiteral("COM1 (") + gone + QLatin1Char(')')),
+                 qPrintable(asked[0]));
+        QVERIFY(form->StatusBar1->Text(0).startsWith(Text(61)));
+        QCOMPARE(form->APult, project);
+        QVERIFY(form->SpeedBar1->isEnabled());
+        QVERIFY(!form->ComPort->Open());
     }
 
     // A PC console is written to its side files during the write (twice:

@@ -654,6 +654,8 @@ int TRig::AnswerNewConsole(TNovyPult &dialog)
 int TRig::AnswerSettings(TNastav1 &d)
 {
     QTimer::singleShot(0, &d, [this, &d] {
+        // The port list fills from the probe's threads: the same list for every run of a seed.
+        QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
         QStringList did;
         TTypeGroup *groups[2] = {d.p1, d.p2};
         QSpinBox *spins[2] = {d.op1, d.op2};
