@@ -296,9 +296,16 @@ QString WriteTempPultFiles(const TImportFolder &folder, const TImportSet &set, Q
             if (!WriteRecordFile(target, set.Records[std::size_t(c)]->ToBytes(), true, error))
                 errors << error;
         } else if (!set.CopyFrom[std::size_t(c)].isEmpty()) {
+            // Copied unchanged, through the writer that names the reason of a failure.
             QFile source(set.CopyFrom[std::size_t(c)]);
-            if (!source.copy(target))
-                errors << FileMessage(target, LoadStrDll(284) + QLatin1Char(' ') + source.errorString());
+            QByteArray bytes;
+            if (source.open(QIODevice::ReadOnly))
+                bytes = source.readAll();
+            if (!source.isOpen() || source.error() != QFileDevice::NoError)
+                errors << FileMessage(source.fileName(), LoadStrDll(TextCannotRead) + QLatin1Char(' ') +
+                                                             source.errorString());
+            else if (!WriteRecordFile(target, bytes, true, error))
+                errors << error;
         }
     }
     TUniRecord defaults;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "cardpack/dll_load.h"
 #include "model/conversions.h"
 #include "model/objekty.h"
+#include "platform/savefile.h"
 #include "records/modeltoimage.h"
 #include "records/recordfile.h"
 #include "records/systemimage.h"
@@ -188,20 +188,12 @@ bool ReadUniRecordFile(const QString &fileName, TUniRecord &record, QString &err
 
 bool WriteRecordFile(const QString &fileName, const QByteArray &bytes, bool readOnly, QString &error)
 {
-    const bool existed = QFileInfo::exists(fileName);
-    const QFileDevice::Permissions before =
-        existed ? QFile::permissions(fileName) : QFileDevice::Permissions();
-    if (readOnly && existed)
-        QFile::setPermissions(fileName, before | QFileDevice::WriteOwner);
-
-    QSaveFile file(fileName);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        error = FileMessage(fileName, LoadStrDll(TextCannotWrite) + QLatin1Char(' ') + file.errorString());
-        file.cancelWriting();
-        if (readOnly && existed)
-            QFile::setPermissions(fileName, before);
+    // The new file takes the old one's place by a rename: a read-only old
+    // file needs no write permission, and a failed write leaves it (and its
+    // permissions) as it was.
+    QString reason;
+    if (!platform::ReplaceFile(fileName, bytes, reason)) {
+        error = FileMessage(fileName, LoadStrDll(TextCannotWrite) + QLatin1Char(' ') + reason);
         return false;
     }
     if (readOnly)

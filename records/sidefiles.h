@@ -15,11 +15,11 @@ class TSystemImage;
 // console record each, base.uni with one UNI record.
 //
 // A side file is left read-only after it is written (all write permission
-// bits cleared) and made writable (owner write) before it is written again;
-// the Windows "hidden" attribute has no counterpart here and is not set (a
-// leading dot would change the file's name). A file is written to a
-// temporary file beside it and renamed over the old one, so a failed write
-// never leaves it truncated.
+// bits cleared); the Windows "hidden" attribute has no counterpart here and
+// is not set (a leading dot would change the file's name). A file is written
+// to a temporary file beside it and renamed over the old one, so a failed
+// write never leaves it truncated and a read-only old file is replaced all
+// the same.
 
 // The name without its extension (the last "." of the file name on).
 QString WithoutExtension(const QString &fileName);
@@ -34,10 +34,10 @@ QString UniFileName(const QString &projectFile);
 bool ReadPcRecordFile(const QString &fileName, TPcRecord &record, QString &error);
 bool ReadUniRecordFile(const QString &fileName, TUniRecord &record, QString &error);
 
-// Writes the bytes through a temporary file. readOnly: the file is made
-// writable first when it exists, and read-only after the write. On failure
-// the old file stays as it was (its permissions too) and error holds the
-// message: language text 1, the file name and the platform's reason.
+// Writes the bytes through a temporary file; readOnly: the new file is left
+// read-only. On failure the old file stays as it was (its permissions too)
+// and error holds the message: language text 1, the file name and the
+// system's reason.
 bool WriteRecordFile(const QString &fileName, const QByteArray &bytes, bool readOnly, QString &error);
 
 // The main window's part in loading a side file.
