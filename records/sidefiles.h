@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "records/imagetomodel.h"
 #include "records/pcrecord.h"
 
+class QDateTime;
 class TAPult;
 class TSystemImage;
 
@@ -104,17 +106,42 @@ int HighestUsedKey(const TPcRecord &record, int n);
 // project's .uni file, from ModelToPcRecord (the record buffers and the image
 // hold console n afterwards). Each failure is shown and logged with its
 // reason; when both files were written, language text 222 with the side
-// file's name is shown (logged only when quiet). True when both were written.
+// file's name is shown (logged only when quiet). The record holds 20
+// characters of a name and 100 of a hint: the keys whose texts were cut are
+// logged and named in the same box (SideFileCutText). True when both were
+// written.
 bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile);
 
-// For the open of a project: for consoles 0 and 1 that the project has and
-// whose side file exists, the record is read (into buffer) and, when its
-// board codes of slots 0 to 15 and its key entries agree with the project,
-// the keys' hints are taken from it. A side file that cannot be read is
-// reported (box unless quiet, log entry) and passed over. Each record read is
-// also handed to `takeNames` (console, record), which makes its own match and
-// answers whether a key name changed. Returns true when a hint or a name
-// changed (the project is then modified).
-using TTakeNames = std::function<bool(int console, const TPcRecord &record)>;
-bool TakeSideFileHints(TAPult &config, const QString &projectFile, TPcRecord &buffer, TConversionLog &log,
-                       bool quiet, const TTakeNames &takeNames = {});
+// Language text 355 with the side file, then the keys whose names and whose
+// hints were cut; empty when none was.
+QString SideFileCutText(const QString &fileName, const QList<int> &names, const QList<int> &hints);
+
+// What the open of a project took from one side file: the file, the console
+// and the keys whose name or hint it gave.
+struct TSideFileTaken {
+    QString File;
+    int Console = 0;
+    QList<int> NameKeys;
+    QList<int> HintKeys;
+};
+
+// For the open of a project: the names and hints a PC console changed in its
+// side file after the project file was saved. For consoles 0 and 1 that the
+// project has whose side file exists and was written after `saved` (the
+// project file's modification time before it was read: reading an older
+// layout rewrites it), the record is read (into buffer); when its board
+// codes of slots 0 to 15, its key entries and the lines and subscribers of
+// the project's bound keys agree with the project, each key the project
+// configures (keys 0 to 222) takes the record's name and hint where they
+// differ from what the project would write there itself: a name or hint the
+// record holds cut to its 20 or 100 characters leaves the project's longer one
+// as it is. An older side file is passed over (the project holds the newer
+// work); a newer one that does not agree is logged and passed over; one that
+// cannot be read is reported (box unless quiet, log entry) and passed over.
+// The files that gave values, with their keys; the caller tells the engineer.
+QList<TSideFileTaken> TakeSideFileValues(TAPult &config, const QString &projectFile, const QDateTime &saved,
+                                         TPcRecord &buffer, TConversionLog &log, bool quiet);
+
+// One text for the engineer of what TakeSideFileValues took: per file the
+// keys whose names and whose hints it gave (language texts 351 to 353).
+QString SideFileTakenText(const QList<TSideFileTaken> &taken);
