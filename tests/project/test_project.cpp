@@ -671,7 +671,8 @@ private slots:
         fileAnswers_ << std::nullopt;
         QVERIFY(!form->Save2FileOrv());
         QCOMPARE(fileAsked_.size(), 1);
-        QVERIFY(fileAsked_[0].proposed.isEmpty());
+        // In the folder, under no name: never the file that failed.
+        QCOMPARE(fileAsked_[0].proposed, dir.path() + QLatin1Char('/'));
         QCOMPARE(ReadAll(name), before);
         QVERIFY(QFileInfo(name).isDir() != faulty);
         ExpectNoBoxes();
