@@ -425,8 +425,8 @@ TFTPCL::Result FtpWorker::Run(const TCommand &command, std::shared_ptr<std::atom
                                   FtpErrorMessage(TFtpError::LocalFile, command.Local, reason)});
                 events.push_back({true, 100 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" failure")});
             } else if (rc == CURLE_WRITE_ERROR && fileFailed) {
-                events.push_back({true, std::int32_t(rc),
-                                  FtpErrorMessage(TFtpError::LocalFile, command.Local, reason)});
+                events.push_back(
+                    {true, std::int32_t(rc), FtpErrorMessage(TFtpError::LocalFile, command.Local, reason)});
                 events.push_back({true, 100 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" failure")});
             } else {
                 Failed(events, rc, cmd, result.information, command.Local);

@@ -147,8 +147,8 @@ public:
         if (!asked)
             sideFileName_ = side_.SideFileProposal();
         SideFiles files(side_, form_, sideFileName_);
-        const bool result = ::LoadPcPultFile(files.context, asked, failed, console, fromSystem, rejectedBoards,
-                                             unconfiguredCount);
+        const bool result = ::LoadPcPultFile(files.context, asked, failed, console, fromSystem,
+                                             rejectedBoards, unconfiguredCount);
         // The project made by this read is saved beside the files it came from.
         if (asked)
             side_.NoteProjectFolder(sideFileName_);

@@ -76,7 +76,6 @@ public:
     void NoteProjectFolder(const QString &projectName);
 
 private:
-
     class Host;
     class Prompt;
     class Link;

@@ -227,9 +227,9 @@ void ImportOldFiles(TMainForm1 &form, bool isAcf)
     }
     // The project has no file yet: the next save asks for its name, in the
     // folder of the files it came from.
-    form.DialogueSide().NoteProjectFolder(isAcf ? request.AcfFile
-                                                : (request.CfgFiles[0].isEmpty() ? request.CfgFiles[1]
-                                                                                 : request.CfgFiles[0]));
+    form.DialogueSide().NoteProjectFolder(
+        isAcf ? request.AcfFile
+              : (request.CfgFiles[0].isEmpty() ? request.CfgFiles[1] : request.CfgFiles[0]));
     form.ProjectName = LoadStrDll(2);
     form.SaveFileName.clear();
     form.ProjectFiles.clear();
@@ -367,7 +367,8 @@ bool TMainForm1::LoadUniConfig(const QString &fileName, std::unique_ptr<TAPult> 
         count.insert(std::max<int>(int(count.size()) - 1, 0), QString::number(unconfigured));
         QStringList lines;
         if (!rejected.isEmpty())
-            lines << LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74) << LoadStrDll(134) + QStringLiteral(": ") + rejected;
+            lines << LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74)
+                  << LoadStrDll(134) + QStringLiteral(": ") + rejected;
         if (unconfigured > 0)
             lines << count;
         ReportError(lines.join(QStringLiteral("\r\n")));

@@ -207,7 +207,8 @@ private:
     {
         // A trace that cannot be written is given up: the test goes on.
         QString reason;
-        platform::ReplaceFile(platform::WritePath(SettingsRules::PortText(number_) + extension), bytes, reason);
+        platform::ReplaceFile(platform::WritePath(SettingsRules::PortText(number_) + extension), bytes,
+                              reason);
     }
 
     TMainForm1 &form_;

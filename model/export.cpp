@@ -138,7 +138,8 @@ TExportResult RunExportCommand(const TAPult &Config, const QString &FileName, co
         result.ErrorText.clear();
         result.Ok = list->SaveToFile(FileName, &result.ErrorText);
         const QString prefix = FileName + QStringLiteral(": ");
-        result.Reason = result.ErrorText.startsWith(prefix) ? result.ErrorText.mid(prefix.size()) : result.ErrorText;
+        result.Reason =
+            result.ErrorText.startsWith(prefix) ? result.ErrorText.mid(prefix.size()) : result.ErrorText;
         if (result.Ok || !AskRetry || !AskRetry(ExportRetryQuestion(FileName, result.Reason)))
             return result;
     }

@@ -1,8 +1,8 @@
 #include "model/listorva.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
-#include <QBuffer>
 
 #include "cardpack/registry.h"
 #include "model/card.h"

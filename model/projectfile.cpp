@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 #include "cardpack/dll_load.h"
 #include "cardpack/konstkarty.h"
 #include "model/conversions.h"

@@ -7,7 +7,8 @@
 // new file beside it, reach the disk, and only then take the old file's
 // place. A failure leaves the old file as it was and gives the system's own
 // text of the reason ("No space left on device"), never a guess.
-namespace platform {
+namespace platform
+{
 
 // The file a write of fileName replaces: through symbolic links to the file
 // they name, so that a link stays a link. False with the reason when the

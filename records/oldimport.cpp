@@ -350,8 +350,8 @@ QString WriteTempPultFiles(const TImportFolder &folder, const TImportSet &set, Q
             if (source.open(QIODevice::ReadOnly))
                 bytes = source.readAll();
             if (!source.isOpen() || source.error() != QFileDevice::NoError)
-                errors << FileMessage(source.fileName(), LoadStrDll(TextCannotRead) + QLatin1Char(' ') +
-                                                             source.errorString());
+                errors << FileMessage(source.fileName(),
+                                      LoadStrDll(TextCannotRead) + QLatin1Char(' ') + source.errorString());
             else if (!WriteRecordFile(target, bytes, true, error))
                 errors << error;
         }

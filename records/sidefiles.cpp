@@ -106,7 +106,8 @@ void TakeRecordBoards(TSideFileContext &ctx, TAPult &config, TPult &pult, int n,
         if (!IsBoardSlotValid(slot, listType)) {
             // Said, never dropped silently: the system has no such slot.
             const QString text = LoadStrDll(TextSlotNotAllowed) + QStringLiteral(" %1 (").arg(slot) +
-                                 LinePosName(slot) + QStringLiteral(" [$") + Hex2(code) + QStringLiteral("])");
+                                 LinePosName(slot) + QStringLiteral(" [$") + Hex2(code) +
+                                 QStringLiteral("])");
             if (!rejected.contains(text))
                 rejected << text;
             local << text;
@@ -183,7 +184,8 @@ bool RecordBindsAsProject(const TAPult &config, int n, const TPcRecord &record)
 QString WrittenName(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QString() : platform::FromCp1250(platform::ToCp1250(trimmed.left(pcrec::NameMax)));
+    return trimmed.isEmpty() ? QString()
+                             : platform::FromCp1250(platform::ToCp1250(trimmed.left(pcrec::NameMax)));
 }
 
 QString WrittenHint(const QString &hint)
@@ -450,7 +452,8 @@ QList<TSideFileTaken> TakeSideFileValues(TAPult &config, const QString &projectF
             continue;
         }
         if (!RecordAgrees(config, n, buffer) || !RecordBindsAsProject(config, n, buffer)) {
-            log.LogEntry(TReportKind::Warning, LoadStrDll(TextSideFileDiffers).replace(QStringLiteral("%s"), name));
+            log.LogEntry(TReportKind::Warning,
+                         LoadStrDll(TextSideFileDiffers).replace(QStringLiteral("%s"), name));
             continue;
         }
         TSideFileTaken file{name, n, {}, {}};

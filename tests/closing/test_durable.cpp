@@ -117,8 +117,8 @@ private slots:
         // The new file is a file of its own beside the project.
         QVERIFY(!gCalls.isEmpty());
         const QString temp = gCalls[0].mid(6);
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
-                                        QRegularExpression::escape(name) + QStringLiteral("\\.[0-9a-f]{8}~")))
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name) +
+                                                                        QStringLiteral("\\.[0-9a-f]{8}~")))
                      .match(temp)
                      .hasMatch(),
                  qPrintable(temp));

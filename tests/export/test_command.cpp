@@ -309,7 +309,8 @@ private slots:
         form->SaveNew1->trigger();
         form->SetPrompt(nullptr);
         QCOMPARE(prompt.asked().size(), 1);
-        QCOMPARE(prompt.asked()[0].text, ExportRetryQuestion(file, QStringLiteral("No such file or directory")));
+        QCOMPARE(prompt.asked()[0].text,
+                 ExportRetryQuestion(file, QStringLiteral("No such file or directory")));
         double date = -1;
         QCOMPARE(readFile(file), expectedBytes(*form, file, &date));
         QVERIFY(!form->Memo1->toPlainText().contains(QStringLiteral("ERROR")));

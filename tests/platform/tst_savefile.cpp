@@ -81,7 +81,10 @@ private slots:
         QString reason;
         QVERIFY2(platform::ReplaceFile(name, "new", reason), qPrintable(reason));
         QCOMPARE(ReadAll(name), QByteArray("new"));
-        QCOMPARE(QFile::permissions(name) & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), readOnly);
+        QCOMPARE(QFile::permissions(name) &
+                     ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                               QFileDevice::ExeUser),
+                 readOnly);
 
         const QString link = dir.filePath(QStringLiteral("link.orv"));
         QVERIFY(QFile::link(name, link));

@@ -74,7 +74,8 @@ void WriteProject(const QString &name)
 void SetModified(const QString &name, const QDateTime &when)
 {
     const qint64 ms = when.toMSecsSinceEpoch();
-    const timespec times[2] = {{ms / 1000, long(ms % 1000) * 1000000}, {ms / 1000, long(ms % 1000) * 1000000}};
+    const timespec times[2] = {{ms / 1000, long(ms % 1000) * 1000000},
+                               {ms / 1000, long(ms % 1000) * 1000000}};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0) == 0);
 }
 
@@ -727,7 +728,8 @@ private slots:
         QCOMPARE(w0->GetButton(0)->Hint(), hint);
         QCOMPARE(prompt_.asked().size(), 1);
         QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Information);
-        QVERIFY2(prompt_.texts()[0].contains(side) && prompt_.texts()[0].endsWith(LoadStrDll(353) + QStringLiteral(" 0")),
+        QVERIFY2(prompt_.texts()[0].contains(side) &&
+                     prompt_.texts()[0].endsWith(LoadStrDll(353) + QStringLiteral(" 0")),
                  qPrintable(prompt_.texts()[0]));
         QVERIFY(later->Memo1->toPlainText().contains(prompt_.texts()[0]));
         prompt_.clear();

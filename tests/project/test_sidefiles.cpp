@@ -134,10 +134,7 @@ class TestSideFileKeep : public QObject
 
     QString Texts() const { return prompt_.texts().join(QStringLiteral(" | ")); }
 
-    void ExpectNoBoxes()
-    {
-        QVERIFY2(prompt_.asked().isEmpty(), qPrintable(Texts()));
-    }
+    void ExpectNoBoxes() { QVERIFY2(prompt_.asked().isEmpty(), qPrintable(Texts())); }
 
     // Read from system with console 0 a PC console whose side files are the
     // UNI set `uni`; the read makes a new project.
@@ -213,7 +210,8 @@ class TestSideFileKeep : public QObject
         QApplication::sendEvent(button, &menu);
         QTRY_VERIFY(w->PopupMenu1->isVisible());
         QVERIFY(w->Vlastnosti1->isVisible() && w->Vlastnosti1->isEnabled());
-        QTest::mouseClick(w->PopupMenu1, Qt::LeftButton, {}, w->PopupMenu1->actionGeometry(w->Vlastnosti1).center());
+        QTest::mouseClick(w->PopupMenu1, Qt::LeftButton, {},
+                          w->PopupMenu1->actionGeometry(w->Vlastnosti1).center());
         QTRY_VERIFY(driven);
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
@@ -238,7 +236,8 @@ private slots:
         TMainForm1::FileDialogExec = [this](QFileDialog &dialog, QString &name) {
             proposals_ << name;
             folders_ << dialog.directory().absolutePath();
-            const std::optional<QString> answer = fileAnswers_.isEmpty() ? std::nullopt : fileAnswers_.takeFirst();
+            const std::optional<QString> answer =
+                fileAnswers_.isEmpty() ? std::nullopt : fileAnswers_.takeFirst();
             if (!answer)
                 return int(QDialog::Rejected);
             name = *answer;
@@ -485,7 +484,8 @@ private slots:
         QVERIFY(cut.contains(LoadStrDll(352) + QStringLiteral(" 1")));
         QCOMPARE(prompt_.asked().size(), 1);
         QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Warning);
-        QCOMPARE(prompt_.texts()[0], LoadStrDll(222).replace(QStringLiteral("%s"), side) + QLatin1Char('\n') + cut);
+        QCOMPARE(prompt_.texts()[0],
+                 LoadStrDll(222).replace(QStringLiteral("%s"), side) + QLatin1Char('\n') + cut);
         QVERIFY(form->Memo1->toPlainText().contains(cut));
         TPcRecord record;
         QString error;

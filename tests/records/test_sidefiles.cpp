@@ -509,11 +509,13 @@ private slots:
         QVERIFY(LoadPcPultFile(ctx, asked, failed, 0, false, rejected, unconfigured));
         QVERIFY(!failed);
         // The board in a slot this system cannot have is said, not dropped.
-        const QString slot14 = LoadStrDll(127) + QStringLiteral(" 14 (") + LinePosName(14) + QStringLiteral(" [$47])");
+        const QString slot14 =
+            LoadStrDll(127) + QStringLiteral(" 14 (") + LinePosName(14) + QStringLiteral(" [$47])");
         QCOMPARE(rejected, QStringLiteral("E0-L3 ($5A), E0-L5 ($5B), ") + slot14);
         QCOMPARE(rig.log.traces,
                  (QStringList{LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74),
-                              LoadStrDll(134) + QStringLiteral("(0. pult): E0-L3 ($5A), E0-L5 ($5B), ") + slot14}));
+                              LoadStrDll(134) + QStringLiteral("(0. pult): E0-L3 ($5A), E0-L5 ($5B), ") +
+                                  slot14}));
         const TAPult &cfg = *rig.config;
         QCOMPARE(cfg.SlotyDosiek[0].Meno, QStringLiteral("TUL10"));
         QCOMPARE(cfg.SlotyDosiek[0].Kod, Byte(71));
@@ -577,7 +579,8 @@ private slots:
             auto cfg = project();
             const QString before = fixture::DumpFields(*cfg);
             RecordingLog log;
-            QVERIFY(TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(1), *buffer, log, false).isEmpty());
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(1), *buffer, log, false).isEmpty());
             QVERIFY(TakeSideFileValues(*cfg, rig.project, sideTime, *buffer, log, false).isEmpty());
             QCOMPARE(fixture::DumpFields(*cfg), before);
             QVERIFY(log.entries.empty() && log.boxes.empty());
@@ -609,7 +612,8 @@ private slots:
                          text.contains(LoadStrDll(353) + QStringLiteral(" 2, 9")),
                      qPrintable(text));
             // Taken once: the same file again changes nothing.
-            QVERIFY(TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
         }
 
         // A newer file that does not agree with the project gives nothing
@@ -619,7 +623,8 @@ private slots:
             change(*cfg);
             const QString before = fixture::DumpFields(*cfg);
             RecordingLog log;
-            QVERIFY(TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
             QCOMPARE(fixture::DumpFields(*cfg), before);
             QCOMPARE(log.entries.size(), std::size_t(1));
             QCOMPARE(log.entries[0].kind, TReportKind::Warning);
@@ -642,8 +647,8 @@ private slots:
                     .isEmpty());
         QCOMPARE(log.boxes.size(), std::size_t(1));
         QCOMPARE(log.entries.size(), std::size_t(2));
-        QVERIFY(TakeSideFileValues(*cfg, here.path() + QStringLiteral("/iny.orv"), QDateTime::fromSecsSinceEpoch(0),
-                                   *buffer, log, false)
+        QVERIFY(TakeSideFileValues(*cfg, here.path() + QStringLiteral("/iny.orv"),
+                                   QDateTime::fromSecsSinceEpoch(0), *buffer, log, false)
                     .isEmpty());
         QCOMPARE(log.entries.size(), std::size_t(2));
     }
