@@ -148,8 +148,12 @@ public:
         if (!asked)
             sideFileName_ = side_.SideFileProposal();
         SideFiles files(side_, form_, sideFileName_);
-        return ::LoadPcPultFile(files.context, asked, failed, console, fromSystem, rejectedBoards,
-                                unconfiguredCount);
+        const bool result = ::LoadPcPultFile(files.context, asked, failed, console, fromSystem,
+                                             rejectedBoards, unconfiguredCount);
+        // The project made by this read is saved beside the files it came from.
+        if (asked)
+            side_.NoteProjectFolder(sideFileName_);
+        return result;
     }
 
     // A PC console written to its side files beside the project file.
@@ -219,6 +223,9 @@ public:
     void SetProjectName(const QString &name) override
     {
         side_.NoteProjectFolder(form_.ProjectName);
+        // Another name: another configuration, which owns no file yet.
+        if (name != form_.ProjectName)
+            form_.ProjectFiles.clear();
         form_.ProjectName = name;
     }
     void MarkModified() override { form_.ModifiedFlag = 1; }

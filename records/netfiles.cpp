@@ -1,9 +1,9 @@
 #include "records/netfiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "model/conversions.h"
+#include "platform/savefile.h"
 
 namespace netfiles
 {
@@ -127,14 +127,9 @@ bool ReadTablesFile(const QByteArray &bytes, int consoles, QList<QByteArray> &im
 
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!platform::ReplaceFile(path, bytes, reason)) {
+        error = path + QStringLiteral(": ") + reason;
         return false;
     }
     return true;
