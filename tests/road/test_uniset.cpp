@@ -25,6 +25,7 @@
 #include "cardpack/dll_load.h"
 #include "dialogue/dialogue.h"
 #include "editing/keybinding.h"
+#include "editing/keygrid.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/mainform_dialogue.h"
 #include "mainwindow/speedbutton.h"
@@ -78,9 +79,10 @@ const TBind Bindings[] = {
 constexpr int SpeedDialKeys[] = {200, 201, 202, 203, 204};
 
 // A project of boards and no keys (UL10 in slot 0, 4W5 in slot 1, E1 in slot
-// 2), console 0 a PC console of three screens, console 1 not connected; with
-// `speedDial` keys 200 to 204 are speed-dial keys.
-void WriteProject(const QString &file, bool speedDial)
+// 2), console 0 a PC console of three screens (or a mechanical console of
+// two), console 1 not connected; with `speedDial` keys 200 to 204 are
+// speed-dial keys.
+void WriteProject(const QString &file, bool speedDial, Byte type0 = 1)
 {
     TAPult a(QStringLiteral("/opt/kelvara/kelvara"));
     a.PocetPultov = 2;
@@ -91,8 +93,8 @@ void WriteProject(const QString &file, bool speedDial)
     a.SlotyDosiek[2] = {QStringLiteral("TE1"), 160};
     for (int c = 0; c < 2; ++c) {
         auto p = std::make_unique<TPult>();
-        p->TypPultu = c == 0 ? 1 : 0;
-        p->PocetObrazoviek = c == 0 ? 3 : 0;
+        p->TypPultu = c == 0 ? type0 : 0;
+        p->PocetObrazoviek = c == 0 ? (type0 == 1 ? 3 : 2) : 0;
         for (auto &k : p->Klavesy)
             k = std::make_unique<TKlavesa>();
         a.Pulty[c] = std::move(p);
@@ -208,7 +210,7 @@ class TestRoadUniSet : public QObject
 
     static void ShowKey(TMDIChild *w, int key)
     {
-        const int page = key / 80;
+        const int page = key / KeysPerScreen(w->Grid());
         QTabBar *bar = w->PageControl1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
     }
@@ -297,18 +299,40 @@ class TestRoadUniSet : public QObject
         QTest::keyClick(w, Qt::Key_Delete);
     }
 
-    // A system with the project's boards, console 0 a PC console, console 1 none.
-    static QString SystemFile(const QString &file)
+    // A system with the project's boards, console 0 a PC (or mechanical) console, console 1 none.
+    static QString SystemFile(const QString &file, int type0 = 1)
     {
         QJsonObject root{{"format", "orvasim-1"},
                          {"feature", 15},
                          {"system_kind", "P"},
                          {"boards", QJsonObject{{"0", 71}, {"1", 148}, {"2", 160}}}};
-        root["consoles"] = QJsonArray{QJsonObject{{"type", 1}}, QJsonObject{{"type", 0}}};
+        root["consoles"] = QJsonArray{QJsonObject{{"type", type0}}, QJsonObject{{"type", 0}}};
         QFile f(file);
         if (f.open(QIODevice::WriteOnly))
             f.write(QJsonDocument(root).toJson());
         return file;
+    }
+
+    // The new-console dialog answered by clicks: console 0 of the type with
+    // its screens, console 1 not connected, then "read".
+    static void AnswerNewConsole(TMainForm1 &form, int type0, int screens)
+    {
+        form.DialogueSide().NovyPultExec = [type0, screens](TNovyPult &dialog) {
+            QTimer::singleShot(0, &dialog, [&dialog, type0, screens] {
+                const int types[2] = {type0, 0};
+                for (int n = 0; n < 2; ++n) {
+                    QGroupBox *box = n == 0 ? dialog.RadioGroup1 : dialog.RadioGroup2;
+                    auto *item = box->findChild<QRadioButton *>(box->objectName() +
+                                                                QStringLiteral("Item%1").arg(types[n]));
+                    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+                }
+                dialog.SpinEdit1->setFocus();
+                dialog.SpinEdit1->selectAll();
+                QTest::keyClicks(dialog.SpinEdit1, QString::number(screens));
+                QTest::mouseClick(dialog.Nacitanie, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
     }
 
     // Write to system through its button; the project has its file.
@@ -400,6 +424,51 @@ private slots:
         QVERIFY(SaveAs(*back, dir.filePath(QStringLiteral("spat.orv"))));
         const QStringList opened = ConsoleZeroDump(*back->APult);
         QVERIFY2(opened == edited, qPrintable(Differences(edited, opened)));
+    }
+
+    // The same bindings on a mechanical console, written to the system and
+    // read back from it (the system's own tables, no side file): the same
+    // console as editing made it, but for the hints, which the system does
+    // not hold.
+    void readFromSystemComesBackAsEdited()
+    {
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("mech.orv"));
+        WriteProject(project, false, 2);
+        TSimPeer sim({"--config", SystemFile(dir.filePath(QStringLiteral("a.json")), 2)});
+        QVERIFY2(sim.Ok(), qPrintable(sim.error));
+        QStringList edited;
+        {
+            auto form = MakeForm();
+            QVERIFY(form);
+            QVERIFY(form->OpenProjectByName(project));
+            for (const TBind &b : Bindings)
+                QVERIFY2(Bind(*form, b), b.ext);
+            QVERIFY(SaveAs(*form, project));
+            edited = ConsoleZeroDump(*form->APult);
+            QVERIFY2(WriteThroughTheButton(*form, sim), qPrintable(Texts()));
+        }
+
+        auto reader = MakeForm();
+        QVERIFY(reader);
+        AnswerNewConsole(*reader, 2, 2);
+        qputenv("KELVARA_COM1", sim.path.toLocal8Bit());
+        for (int i = 0; i < 3; ++i)
+            prompt_.Answer(TPrompt::Ok);
+        reader->ZoSystemu->click();
+        QVERIFY(QTest::qWaitFor([&] { return reader->DialogueIdle(); }, 120000));
+        QVERIFY2(reader->APult, qPrintable(Texts()));
+        prompt_.clear();
+        QVERIFY2(BindingFaults(*reader->APult, reader->Zoznam.get()).isEmpty(),
+                 qPrintable(BindingFaults(*reader->APult, reader->Zoznam.get()).join(u'\n')));
+        QCOMPARE(reader->APult->Pulty[0]->Klavesy[2]->MenoLinky, QStringLiteral("E0-L1 - MD-0 - Pr. 02"));
+        QVERIFY(SaveAs(*reader, dir.filePath(QStringLiteral("precitane.orv"))));
+        static const QRegularExpression hint(QStringLiteral("HintKlavesy=\"[^\"]*\""));
+        QStringList read = ConsoleZeroDump(*reader->APult);
+        for (QStringList *dump : {&edited, &read})
+            for (QString &l : *dump)
+                l.replace(hint, QStringLiteral("HintKlavesy=*"));
+        QVERIFY2(read == edited, qPrintable(Differences(edited, read)));
     }
 
     // Open from UNI a set with several keys on one 4W5 line and on one E1
@@ -576,23 +645,7 @@ private slots:
 
         auto reader = MakeForm();
         QVERIFY(reader);
-        // The new-console dialog by clicks: console 0 a PC console of three screens, console 1 none.
-        reader->DialogueSide().NovyPultExec = [](TNovyPult &dialog) {
-            QTimer::singleShot(0, &dialog, [&dialog] {
-                const int types[2] = {1, 0};
-                for (int n = 0; n < 2; ++n) {
-                    QGroupBox *box = n == 0 ? dialog.RadioGroup1 : dialog.RadioGroup2;
-                    auto *item = box->findChild<QRadioButton *>(box->objectName() +
-                                                                QStringLiteral("Item%1").arg(types[n]));
-                    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-                }
-                dialog.SpinEdit1->setFocus();
-                dialog.SpinEdit1->selectAll();
-                QTest::keyClicks(dialog.SpinEdit1, QStringLiteral("3"));
-                QTest::mouseClick(dialog.Nacitanie, Qt::LeftButton);
-            });
-            return dialog.exec();
-        };
+        AnswerNewConsole(*reader, 1, 3);
         reader->DialogueSide().ChooseFileExec = [&](const QString &, const QString &filter, QString &name) {
             if (filter != QLatin1String("*.uni|*.uni"))
                 return false;
