@@ -288,7 +288,11 @@ QStringList LineNumberFaults(const TAPult &config)
         int console = -1, key = -1, slot = -1, line = -1;
         QString Text() const
         {
-            return QStringLiteral("slot %1 line %2 (console %3 key %4)").arg(slot).arg(line).arg(console).arg(key);
+            return QStringLiteral("slot %1 line %2 (console %3 key %4)")
+                .arg(slot)
+                .arg(line)
+                .arg(console)
+                .arg(key);
         }
     };
     // The UNI table is one for both consoles: a number names one line in both.

@@ -602,6 +602,7 @@ bool ImageToModel(TImageToModelContext &context, int console, bool fromSystem, i
 {
     if (console < 0 || console >= ConsoleCount)
         return false;
-    Converter converter(context, console, fromSystem, unconfiguredCount, fromRecord ? RecordKeyLimit : ImageKeyLimit);
+    Converter converter(context, console, fromSystem, unconfiguredCount,
+                        fromRecord ? RecordKeyLimit : ImageKeyLimit);
     return converter.Run();
 }

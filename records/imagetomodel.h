@@ -58,8 +58,8 @@ struct TImageToModelContext {
 
 // Turns the system image of one console into the configuration: the
 // console, its 224 keys (192..223 of a system image and keys the image does
-// not place stay or become unconfigured), the boards, lines and extended lines the keys use,
-// the phone book and the line flags. fromSystem: the key-to-line table came
+// not place stay or become unconfigured), the boards, lines and extended
+// lines the keys use, the phone book and the line flags. fromSystem: the key-to-line table came
 // from the system (else the line numbers are those of the key records).
 // unconfiguredCount is increased by the keys made unconfigured.
 //

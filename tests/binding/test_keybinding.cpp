@@ -323,7 +323,8 @@ void TestKeyBinding::invariantSeesCountsAndNumbers()
     QCOMPARE(rig.key(1, 20).NumLin, rig.key(0, 8).NumLin); // one line in both consoles
 
     rig.pult(0).Dosky[3]->PocetLiniek = 5;
-    QCOMPARE(BindingFaults(*rig.cfg), QStringList{QStringLiteral("console 0 key 7: line 6 beyond the board's 5 lines")});
+    QCOMPARE(BindingFaults(*rig.cfg),
+             QStringList{QStringLiteral("console 0 key 7: line 6 beyond the board's 5 lines")});
     rig.pult(0).Dosky[3]->PocetLiniek = 10;
     rig.line(0, 1, 0)->PocetRLiniek = 6;
     QCOMPARE(BindingFaults(*rig.cfg),
@@ -336,8 +337,9 @@ void TestKeyBinding::invariantSeesCountsAndNumbers()
     const Byte md = rig.key(0, 8).NumLin;
     QVERIFY(mb != md);
     rig.key(0, 9).NumLin = mb;
-    const QString held = QStringLiteral("line number %1 held by slot 3 line 6 (console 0 key 7) and slot 1 line 0 "
-                                        "(console %2 key %3)");
+    const QString held =
+        QStringLiteral("line number %1 held by slot 3 line 6 (console 0 key 7) and slot 1 line 0 "
+                       "(console %2 key %3)");
     QCOMPARE(LineNumberFaults(*rig.cfg), QStringList{held.arg(mb).arg(0).arg(9)});
     QCOMPARE(BindingFaults(*rig.cfg), LineNumberFaults(*rig.cfg));
     rig.key(0, 9).NumLin = md;

@@ -64,7 +64,8 @@ inline void PlaceCards(TCardSet &cards, const TAPult &config)
             if (const TLinka *line = config.Pulty[0]->Dosky[s]->Linky[l].get()) {
                 const QString prefix = LinePosName(s) + QStringLiteral(" - ");
                 const QString name = line->MenoLinky;
-                cards.CardOfSlot(s)->SetNameLin(Byte(l), name.startsWith(prefix) ? name.mid(prefix.size()) : name);
+                cards.CardOfSlot(s)->SetNameLin(Byte(l),
+                                                name.startsWith(prefix) ? name.mid(prefix.size()) : name);
             }
 }
 
@@ -125,8 +126,8 @@ inline std::unique_ptr<TAPult> ConsistentFixture(TCardSet &cards)
                     }
                     for (int e = 0; e < ExtLineCount; ++e)
                         if (TRLinka *ext = line->RLinky[e].get()) {
-                            ext->MenoRLinky =
-                                line->MenoLinky + QStringLiteral(" - ") + card.GetRozsirLinName(Byte(l), Byte(e));
+                            ext->MenoRLinky = line->MenoLinky + QStringLiteral(" - ") +
+                                              card.GetRozsirLinName(Byte(l), Byte(e));
                             ext->CisloRLinky = Byte(e);
                         }
                 }
@@ -143,10 +144,10 @@ inline std::unique_ptr<TAPult> ConsistentFixture(TCardSet &cards)
             key->ObsluhaKlavesy = CardTemplateQuery(card, key->PozicLinky, key->TypLinky);
             key->MenoLinky = LinePosName(key->HWPozicDosky) + QStringLiteral(" - ") + line;
             // A key of an extended line carries the extended line's name.
-            if (card->IsRozsirLin(key->PozicLinky) && key->PozicRLinky < ExtLineCount)
-                if (const TRLinka *ext =
-                        pult->Dosky[key->HWPozicDosky]->Linky[key->PozicLinky]->RLinky[key->PozicRLinky].get())
-                    key->MenoLinky = ext->MenoRLinky;
+            const TLinka *own = pult->Dosky[key->HWPozicDosky]->Linky[key->PozicLinky].get();
+            if (card->IsRozsirLin(key->PozicLinky) && key->PozicRLinky < ExtLineCount && own &&
+                own->RLinky[key->PozicRLinky])
+                key->MenoLinky = own->RLinky[key->PozicRLinky]->MenoRLinky;
         }
     }
     // Keys of extended lines with subscribers on a 4W5 board leave the lamp

@@ -10,9 +10,9 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -69,10 +69,10 @@ struct TBind {
 // Keys on lines of a UL10 (slot 0), a 4W5 (slot 1: MD, MM and HLS lines) and
 // an E1 (slot 2: an MS line whose last key sits on the third screen).
 const TBind Bindings[] = {
-    {0, 0, "HTP", "", 0},        {0, 1, "MB", "", 8},          {1, 0, "MD", "Pr. 01", 1},
-    {1, 0, "", "Pr. 02", 2},     {1, 0, "", "Linka/GV", 3},    {1, 1, "MM", "Disp. 1", 4},
-    {1, 1, "", "Linka/GV", 10},  {1, 2, "HLS", "", 7},         {2, 0, "MS", "Pr. 03", 5},
-    {2, 0, "", "Pr. 04", 6},     {2, 0, "", "Linka/GV", 170},
+    {0, 0, "HTP", "", 0},       {0, 1, "MB", "", 8},         {1, 0, "MD", "Pr. 01", 1},
+    {1, 0, "", "Pr. 02", 2},    {1, 0, "", "Linka/GV", 3},   {1, 1, "MM", "Disp. 1", 4},
+    {1, 1, "", "Linka/GV", 10}, {1, 2, "HLS", "", 7},        {2, 0, "MS", "Pr. 03", 5},
+    {2, 0, "", "Pr. 04", 6},    {2, 0, "", "Linka/GV", 170},
 };
 
 // The speed-dial keys of a PC console's last screen.
@@ -258,8 +258,8 @@ class TestRoadUniSet : public QObject
         if (!form.UlozitpultyakoPC1->isEnabled())
             return false;
         form.UlozitpultyakoPC1->trigger();
-        const bool saved =
-            prompt_.texts() == QStringList{Text(222).replace(QStringLiteral("%s"), PcConsoleFileName(uni, 0))};
+        const bool saved = prompt_.texts() ==
+                           QStringList{Text(222).replace(QStringLiteral("%s"), PcConsoleFileName(uni, 0))};
         prompt_.clear();
         return saved && fileAnswers_.isEmpty();
     }
@@ -356,7 +356,8 @@ private slots:
     {
         TMainForm1::StartDialogExec = [](TWizard &) { return 0; };
         TMainForm1::FileDialogExec = [this](QFileDialog &, QString &name) {
-            const std::optional<QString> answer = fileAnswers_.isEmpty() ? std::nullopt : fileAnswers_.takeFirst();
+            const std::optional<QString> answer =
+                fileAnswers_.isEmpty() ? std::nullopt : fileAnswers_.takeFirst();
             if (!answer)
                 return int(QDialog::Rejected);
             name = *answer;
@@ -401,7 +402,8 @@ private slots:
                  qPrintable(BindingFaults(*form->APult, form->Zoznam.get()).join(u'\n')));
         QVERIFY(SaveAs(*form, project));
         const QStringList edited = ConsoleZeroDump(*form->APult);
-        QVERIFY(edited.contains(QStringLiteral("Pulty[0].Dosky[1].Linky[0].RLinky[1]=\"E0-L1 - MD-0 - Pr. 01\"/1/1")));
+        QVERIFY(edited.contains(
+            QStringLiteral("Pulty[0].Dosky[1].Linky[0].RLinky[1]=\"E0-L1 - MD-0 - Pr. 01\"/1/1")));
         QVERIFY(edited.contains(QStringLiteral("Pulty[0].Dosky[2].Linky[0]=\"E0-L2 - MS-0\"/9/170/64")));
         const QString uni = dir.filePath(QStringLiteral("stanica.uni"));
         QVERIFY(SaveAsPc(*form, uni));
@@ -551,8 +553,9 @@ private slots:
             QCOMPARE(p.Klavesy[k]->NumLin, Byte(4));
         // Whatever the key check thinks of a second key on a plain line, the numbers hold.
         const QStringList all = BindingFaults(*form->APult, form->Zoznam.get());
-        QCOMPARE(all, secondKey ? QStringList{QStringLiteral("console 0 key 12: its line does not point back")}
-                                : QStringList());
+        QCOMPARE(all, secondKey
+                          ? QStringList{QStringLiteral("console 0 key 12: its line does not point back")}
+                          : QStringList());
 
         // Write to a system with the same boards.
         const QString after = dir.filePath(QStringLiteral("system.json"));
