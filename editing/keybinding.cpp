@@ -258,9 +258,62 @@ QStringList BindingFaults(const TAPult &config, TZoznam *boardList)
                 faults << who + QStringLiteral(": its line is missing");
                 continue;
             }
+            // Save writes a board's lines up to its count and a line's
+            // extended lines up to theirs: a key beyond them comes back unbound.
+            const TDoska &board = *p->Dosky[key->HWPozicDosky];
+            if (key->PozicLinky >= board.PocetLiniek)
+                faults << who + QStringLiteral(": line %1 beyond the board's %2 lines")
+                                    .arg(key->PozicLinky)
+                                    .arg(board.PocetLiniek);
+            if (key->PozicRLinky != 255 && key->PozicRLinky >= line->PocetRLiniek)
+                faults << who + QStringLiteral(": extended line %1 beyond the line's %2")
+                                    .arg(key->PozicRLinky)
+                                    .arg(line->PocetRLiniek);
             const TRLinka *ext = key->PozicRLinky != 255 ? extAt(line, key->PozicRLinky) : nullptr;
             if (line->Klavesa != k && !(ext && ext->Klavesa == k))
                 faults << who + QStringLiteral(": its line does not point back");
+        }
+    }
+    faults << LineNumberFaults(config);
+    return faults;
+}
+
+QStringList LineNumberFaults(const TAPult &config)
+{
+    QStringList faults;
+    // Numbers by position are the board's own; running numbers are given.
+    if (config.TypNumlinov == 0)
+        return faults;
+    struct Holder {
+        int console = -1, key = -1, slot = -1, line = -1;
+        QString Text() const
+        {
+            return QStringLiteral("slot %1 line %2 (console %3 key %4)")
+                .arg(slot)
+                .arg(line)
+                .arg(console)
+                .arg(key);
+        }
+    };
+    // The UNI table is one for both consoles: a number names one line in both.
+    std::array<Holder, 256> byNumber;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = config.Pulty[c].get();
+        if (!p)
+            continue;
+        for (int k = 0; k < KeyCount; ++k) {
+            const TKlavesa *key = p->Klavesy[k].get();
+            if (!key || key->MenoLinky == NekonfName || key->TypLinky > 254 || key->NumLin == 255 ||
+                key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount)
+                continue;
+            const Holder here{c, k, key->HWPozicDosky, key->PozicLinky};
+            Holder &held = byNumber[key->NumLin];
+            if (held.console < 0)
+                held = here;
+            else if (held.slot != here.slot || held.line != here.line)
+                faults << QStringLiteral("line number %1 held by %2 and %3")
+                              .arg(key->NumLin)
+                              .arg(held.Text(), here.Text());
         }
     }
     return faults;
@@ -375,7 +428,12 @@ bool TKeyBinding::AssignLineToKey(int k, const TLineSelection &sel, TBindingChan
                 line.Klavesa = 253;
             change.DisableTypePanel = true;
 
-            line.PocetRLiniek = card->GetNumRozsir(l);
+            // The count covers every bound place, or Save would drop the bindings beyond it.
+            int count = std::max<int>(card->GetNumRozsir(l), r + 1);
+            for (int e = count; e < ExtLineCount; ++e)
+                if (line.RLinky[e] && line.RLinky[e]->Klavesa < KeyCount)
+                    count = e + 1;
+            line.PocetRLiniek = Byte(count);
             auto &extPlace = line.RLinky[r];
             if (!extPlace)
                 extPlace = std::make_unique<TRLinka>();

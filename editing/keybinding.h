@@ -164,7 +164,12 @@ QString ShortLinePos(int slot);
 // Every fault of the bindings, as readable text; empty when the configuration
 // is consistent: lines, extended lines and keys name each other, a key bound
 // to a board has a card in that board's slot (the configuration's slot
-// entry names one), and, given the board-type list, no key from a console's
-// capacity up (its screens of its type's grid; none when it is not
-// connected) carries a line or a type.
+// entry names one), a bound key's line lies within its board's line count
+// and its extended line within the line's count (Save writes no more), the
+// line numbers are whole (LineNumberFaults), and, given the board-type list,
+// no key from a console's capacity up (its screens of its type's grid; none
+// when it is not connected) carries a line or a type.
 QStringList BindingFaults(const TAPult &config, TZoznam *boardList = nullptr);
+// The part of BindingFaults on running line numbers (TypNumlinov not 0): a
+// number stands for one board line (slot and line) in both consoles.
+QStringList LineNumberFaults(const TAPult &config);

@@ -225,6 +225,7 @@ class TestKeyBinding : public QObject
 private slots:
     void initTestCase();
     void invariantSeesBrokenBindings();
+    void invariantSeesCountsAndNumbers();
     void plainLineBinding_data();
     void plainLineBinding();
     void lineOfExtendedTypeIsRefused();
@@ -302,6 +303,55 @@ void TestKeyBinding::invariantSeesBrokenBindings()
     QVERIFY(BindingFaults(*rig.cfg, &rig.boardList).isEmpty());
     rig.pult(0).TypPultu = 0; // not connected: no key at all
     QCOMPARE(BindingFaults(*rig.cfg, &rig.boardList).size(), 2);
+}
+
+// A key beyond its board's line count or its line's extended-line count
+// (Save writes neither), and a running line number that two lines hold.
+void TestKeyBinding::invariantSeesCountsAndNumbers()
+{
+    Rig rig(1);
+    rig.cfg->TypNumlinov = 1;
+    rig.numberLines = true;
+    rig.addCard(3, std::make_unique<TUL10Card>());
+    rig.addCard(1, std::make_unique<T4W5Card>());
+    rig.addCard(1, std::make_unique<T4W5Card>(), 1);
+    QVERIFY(rig.binding().AssignLineToKey(7, rig.selectLine(3, 6, QStringLiteral("MB"))));
+    QVERIFY(rig.binding().AssignLineToKey(8, rig.selectExt(1, 0, QStringLiteral("MD"), 5)));
+    QVERIFY(rig.binding().AssignLineToKey(9, rig.selectExt(1, 0, QStringLiteral("MD"), 6)));
+    QVERIFY(rig.binding(1).AssignLineToKey(20, rig.selectExt(1, 0, QStringLiteral("MD"), 7)));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(rig.key(1, 20).NumLin, rig.key(0, 8).NumLin); // one line in both consoles
+
+    rig.pult(0).Dosky[3]->PocetLiniek = 5;
+    QCOMPARE(BindingFaults(*rig.cfg),
+             QStringList{QStringLiteral("console 0 key 7: line 6 beyond the board's 5 lines")});
+    rig.pult(0).Dosky[3]->PocetLiniek = 10;
+    rig.line(0, 1, 0)->PocetRLiniek = 6;
+    QCOMPARE(BindingFaults(*rig.cfg),
+             QStringList{QStringLiteral("console 0 key 9: extended line 6 beyond the line's 6")});
+    rig.line(0, 1, 0)->PocetRLiniek = 64;
+    CHECK_BINDINGS(*rig.cfg);
+
+    // A number that two lines hold, in one console and across the two.
+    const Byte mb = rig.key(0, 7).NumLin;
+    const Byte md = rig.key(0, 8).NumLin;
+    QVERIFY(mb != md);
+    rig.key(0, 9).NumLin = mb;
+    const QString held =
+        QStringLiteral("line number %1 held by slot 3 line 6 (console 0 key 7) and slot 1 line 0 "
+                       "(console %2 key %3)");
+    QCOMPARE(LineNumberFaults(*rig.cfg), QStringList{held.arg(mb).arg(0).arg(9)});
+    QCOMPARE(BindingFaults(*rig.cfg), LineNumberFaults(*rig.cfg));
+    rig.key(0, 9).NumLin = md;
+    rig.key(1, 20).NumLin = mb;
+    QCOMPARE(LineNumberFaults(*rig.cfg), QStringList{held.arg(mb).arg(1).arg(20)});
+    // Numbers by position are the board's own: not judged.
+    rig.cfg->TypNumlinov = 0;
+    QVERIFY(BindingFaults(*rig.cfg).isEmpty());
+    rig.cfg->TypNumlinov = 1;
+    // Numbering the lines again makes them whole.
+    BuildUniTable(rig.cfg.get(), rig.image, &rig.boardList);
+    CHECK_BINDINGS(*rig.cfg);
 }
 
 void TestKeyBinding::plainLineBinding_data()
@@ -1199,6 +1249,7 @@ void TestKeyBinding::hostilePositions()
     ok.PressedCaption = QStringLiteral("last");
     QVERIFY(rig.binding().AssignLineToKey(223, ok));
     QCOMPARE(rig.pult(0).Dosky[1]->Linky[0]->RLinky[249]->Klavesa, Byte(223));
+    QCOMPARE(rig.pult(0).Dosky[1]->Linky[0]->PocetRLiniek, Byte(250)); // Save keeps the binding
     CHECK_BINDINGS(*rig.cfg);
     QVERIFY(rig.binding().DeleteKeys(223, false, true, false));
     CHECK_BINDINGS(*rig.cfg);
