@@ -268,6 +268,12 @@ constexpr Text texts[] = {
     {321, u"uses more lines than the 130 entries of the UNI table can hold."},
     {322, u"Line types of the four-wire board at"},
     {323, u"No console is set up: the UNI import has nothing to load."},
+    {360, u"The boards fitted in the system differ from the boards of the project:"},
+    {361, u"no board"},
+    {362, u"keys bound there:"},
+    {363, u"none"},
+    {364, u"Keys bound to a board that changes or goes lose their binding."},
+    {365, u"Take the boards of the system? No keeps the boards of the project."},
 };
 
 } // namespace
