@@ -680,12 +680,10 @@ void TKeyBinding::StoreKeyLines(const TKeyArray &keys)
         // A key whose board lies outside the slots is stored as it is.
         if (key.HWPozicDosky >= BoardCount)
             continue;
-        TCardOld *card = cardOf(key.HWPozicDosky);
-        if (key.PozicLinky >= LineCount) {
-            if (!console->Dosky[key.HWPozicDosky])
-                console->Dosky[key.HWPozicDosky] = std::make_unique<TDoska>();
+        // Nor is one that names no line of a board.
+        if (key.PozicLinky >= LineCount)
             continue;
-        }
+        TCardOld *card = cardOf(key.HWPozicDosky);
         // A key pasted or moved from the other console may bring a board
         // this one lacks: it comes whole, so that Save writes its lines.
         TDoska &board = BoardOfSlot(*Config, Console, key.HWPozicDosky, card);
