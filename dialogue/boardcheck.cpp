@@ -67,7 +67,8 @@ QList<BoardChange> BoardsReadChanges(const TAPult &apult, const std::vector<Boar
         for (int c = 0; c < ConsoleCount; ++c)
             if (const TPult *p = apult.Pulty[c].get())
                 for (int k = 0; k < KeyCount; ++k)
-                    if (const TKlavesa *key = p->Klavesy[k].get(); key && key->HWPozicDosky == slot && configured(*key))
+                    if (const TKlavesa *key = p->Klavesy[k].get();
+                        key && key->HWPozicDosky == slot && configured(*key))
                         change.keys[std::size_t(c)] << k;
         changes << change;
     }
@@ -85,12 +86,13 @@ QString BoardsReadQuestion(const QList<BoardChange> &changes)
             for (int k : c.keys[std::size_t(n)])
                 numbers << QString::number(k);
             if (!numbers.isEmpty())
-                keys << LoadStrDll(17) + QString::number(n) + QStringLiteral(": ") + numbers.join(QStringLiteral(", "));
+                keys << LoadStrDll(17) + QString::number(n) + QStringLiteral(": ") +
+                            numbers.join(QStringLiteral(", "));
         }
-        text += LinePosName(c.slot) + QStringLiteral(" (") + LoadStrDll(134) + u' ' + QString::number(c.slot)
-                + QStringLiteral("): ") + shownName(c.project) + QStringLiteral(" -> ") + shownName(c.system)
-                + QStringLiteral("; ") + LoadStrDll(362) + u' '
-                + (keys.isEmpty() ? LoadStrDll(363) : keys.join(QStringLiteral("; "))) + crlf;
+        text += LinePosName(c.slot) + QStringLiteral(" (") + LoadStrDll(134) + u' ' +
+                QString::number(c.slot) + QStringLiteral("): ") + shownName(c.project) +
+                QStringLiteral(" -> ") + shownName(c.system) + QStringLiteral("; ") + LoadStrDll(362) + u' ' +
+                (keys.isEmpty() ? LoadStrDll(363) : keys.join(QStringLiteral("; "))) + crlf;
     }
     return text + LoadStrDll(364) + crlf + LoadStrDll(365);
 }

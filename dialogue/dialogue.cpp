@@ -1704,13 +1704,15 @@ void TDialogue::TakeBoardsRead()
         keysBound = keysBound || !c.keys[0].isEmpty() || !c.keys[1].isEmpty();
     if (keysBound) {
         const QString text = dlg::BoardsReadQuestion(changes);
-        const bool take = !host_.Quiet() && Ask(Prompt::Kind::Confirmation, text,
-                                                 Prompt::Bit(Prompt::Yes) | Prompt::Bit(Prompt::No)) == Prompt::Yes;
+        const bool take =
+            !host_.Quiet() && Ask(Prompt::Kind::Confirmation, text,
+                                  Prompt::Bit(Prompt::Yes) | Prompt::Bit(Prompt::No)) == Prompt::Yes;
         host_.AddLogEntry(0, text + CRLF + (take ? QStringLiteral("mrYes") : QStringLiteral("mrNo")));
         if (!take)
             return;
     }
-    dlg::UnbindChangedSlots(*apult, changes, [this](int console, int key) { host_.KeyCleared(console, key); });
+    dlg::UnbindChangedSlots(*apult, changes,
+                            [this](int console, int key) { host_.KeyCleared(console, key); });
     host_.FreeCardButtons();
     for (const dlg::BoardChange &c : changes)
         if (c.system.isEmpty())

@@ -186,7 +186,8 @@ TDoska &BoardOfSlot(TAPult &config, int consoleNo, int slot, TCardOld *card)
     if (card) {
         board.MenoDosky = card->GetCardName();
         board.CisloDosky = card->GetCardNum(config.TypSystemu);
-        board.PocetLiniek = std::max<Byte>(board.PocetLiniek, Byte(std::min<int>(card->LinCount(), LineCount)));
+        board.PocetLiniek =
+            std::max<Byte>(board.PocetLiniek, Byte(std::min<int>(card->LinCount(), LineCount)));
     } else {
         QString name = config.SlotyDosiek[slot].Meno;
         if (const int at = int(name.indexOf(QStringLiteral("Card"))); at >= 0)

@@ -1383,8 +1383,8 @@ void TestKeyBinding::bindingMakesTheBoardWhole()
 void TestKeyBinding::extendedLineKeepsItsLinesType_data()
 {
     QTest::addColumn<int>("typDosiek");
-    QTest::addColumn<int>("holder");  // the line's Klavesa before
-    QTest::addColumn<bool>("panel");  // the type panel in use, showing MS
+    QTest::addColumn<int>("holder"); // the line's Klavesa before
+    QTest::addColumn<bool>("panel"); // the type panel in use, showing MS
     QTest::newRow("253, panel showing MS") << 0 << 253 << true;
     QTest::newRow("253, no panel") << 0 << 253 << false;
     QTest::newRow("held by its key, boards 1") << 1 << 100 << false;
@@ -1513,7 +1513,8 @@ void TestKeyBinding::storeBringsTheBoardWhole()
     TAPult back(rig.cfg->CestaProgramu);
     QCOMPARE(back.LoadFromFile(file), 0);
     CHECK_BINDINGS(back);
-    QCOMPARE(dump(back).split(u'\n').filter(QStringLiteral("1 b4")), dump(*rig.cfg).split(u'\n').filter(QStringLiteral("1 b4")));
+    QCOMPARE(dump(back).split(u'\n').filter(QStringLiteral("1 b4")),
+             dump(*rig.cfg).split(u'\n').filter(QStringLiteral("1 b4")));
     for (int k = 30; k <= 32; ++k)
         QCOMPARE(fixture::DumpKey(*back.Pulty[1]->Klavesy[k]), fixture::DumpKey(rig.key(1, k)));
 }

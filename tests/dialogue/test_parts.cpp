@@ -326,13 +326,15 @@ private slots:
         QCOMPARE(changes[2].system, QString());
         const QString q = dlg::BoardsReadQuestion(changes);
         const QString crlf = QStringLiteral("\r\n");
-        QCOMPARE(q, Text(360) + crlf + "E0-L0 (" + Text(134) + " 0): UL10 -> 4W5; " + Text(362) + " " + Text(17) + "0: 3; " +
-                        Text(17) + "1: 7" + crlf + "E0-L1 (" + Text(134) + " 1): 4W5 -> UL10; " + Text(362) + " " +
-                        Text(17) + "1: 9" + crlf + "E1-L0 (" + Text(134) + " 16): UL10 -> " + Text(361) + "; " +
-                        Text(362) + " " + Text(363) + crlf + Text(364) + crlf + Text(365));
+        QCOMPARE(q, Text(360) + crlf + "E0-L0 (" + Text(134) + " 0): UL10 -> 4W5; " + Text(362) + " " +
+                        Text(17) + "0: 3; " + Text(17) + "1: 7" + crlf + "E0-L1 (" + Text(134) +
+                        " 1): 4W5 -> UL10; " + Text(362) + " " + Text(17) + "1: 9" + crlf + "E1-L0 (" +
+                        Text(134) + " 16): UL10 -> " + Text(361) + "; " + Text(362) + " " + Text(363) + crlf +
+                        Text(364) + crlf + Text(365));
 
         QStringList cleared;
-        dlg::UnbindChangedSlots(a, changes, [&](int c, int k) { cleared << QStringLiteral("%1/%2").arg(c).arg(k); });
+        dlg::UnbindChangedSlots(a, changes,
+                                [&](int c, int k) { cleared << QStringLiteral("%1/%2").arg(c).arg(k); });
         QCOMPARE(cleared, (QStringList{"0/3", "1/7", "0/5", "1/9"}));
         for (int c = 0; c < 2; ++c) {
             QVERIFY(!a.Pulty[c]->Dosky[0] && !a.Pulty[c]->Dosky[1]);

@@ -217,12 +217,16 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("extWindow");
         // KONF held by key 9, the card showing a name of no type.
-        QTest::newRow("key, card without a type") << 0 << 0 << 3 << "nekonf" << "KONF" << 3 << false;
+        QTest::newRow("key, card without a type") << 0 << 0 << 3 << "nekonf"
+                                                  << "KONF" << 3 << false;
         // MD with keys on its extended lines only (253), the card showing MM.
-        QTest::newRow("253, card showing another type") << 0 << 1 << 0 << "MM-0" << "MD" << 10 << true;
+        QTest::newRow("253, card showing another type") << 0 << 1 << 0 << "MM-0"
+                                                        << "MD" << 10 << true;
         // Bound in console 1 only (HLS, key 100): console 0 shows it too.
-        QTest::newRow("bound in the other console") << 0 << 1 << 2 << "MD-2" << "HLS" << 12 << false;
-        QTest::newRow("bound in the active console") << 1 << 1 << 2 << "MD-2" << "HLS" << 12 << false;
+        QTest::newRow("bound in the other console") << 0 << 1 << 2 << "MD-2"
+                                                    << "HLS" << 12 << false;
+        QTest::newRow("bound in the active console") << 1 << 1 << 2 << "MD-2"
+                                                     << "HLS" << 12 << false;
     }
     void boundLineKeepsItsType()
     {

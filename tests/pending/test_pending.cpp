@@ -7,18 +7,18 @@
 // every binding.
 #include <QtTest>
 
+#include <QFile>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QFile>
-#include <QHash>
-#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -310,8 +310,8 @@ class TestPendingModes : public QObject
     // line-type panel when one is named, the n-th enabled extended line of
     // the line's window when ext is 0 or more, then the console's key.
     // Answers the key's caption afterwards.
-    static QString bindByClicks(TMainForm1 &form, TMDIChild *w, int slot, int line, const QString &type, int ext,
-                                int key)
+    static QString bindByClicks(TMainForm1 &form, TMDIChild *w, int slot, int line, const QString &type,
+                                int ext, int key)
     {
         if (!backToTheMainWindow(form) || !activate(form, w))
             return QStringLiteral("<not active>");
@@ -621,7 +621,8 @@ private slots:
         for (int k : pasted) {
             const TKlavesa &key = *form->APult->Pulty[1]->Klavesy[k];
             const TLinka &line = *form->APult->Pulty[1]->Dosky[4]->Linky[key.PozicLinky];
-            QVERIFY(line.Klavesa == k || (key.PozicRLinky != 255 && line.RLinky[key.PozicRLinky]->Klavesa == k));
+            QVERIFY(line.Klavesa == k ||
+                    (key.PozicRLinky != 255 && line.RLinky[key.PozicRLinky]->Klavesa == k));
         }
 
         // The HLS line the paste bound is offered to no other key of console 1;

@@ -338,12 +338,13 @@ private slots:
             return int(QDialog::Accepted);
         };
         QTest::mouseClick(form->ReportSB, Qt::LeftButton);
-        const QString heading = QString(5, u' ') + "1. " + LoadStrDll(162) + " E1-H1 - MD-1 (8) - " + LoadStrDll(97) + " 253";
+        const QString heading =
+            QString(5, u' ') + "1. " + LoadStrDll(162) + " E1-H1 - MD-1 (8) - " + LoadStrDll(97) + " 253";
         const qsizetype at = text.indexOf(heading);
         QVERIFY2(at > 0, qPrintable(text.join(u'\n')));
         QCOMPARE(text.value(at - 1), QStringLiteral(" 25. ") + LoadStrDll(18) + " - E1 (160)");
-        QCOMPARE(text.value(at + 1), QString(8, u' ') + "32. " + LoadStrDll(172) + " E1-H1 - MD-1 - Pr. 20 (32) - " +
-                                         LoadStrDll(97) + " 40");
+        QCOMPARE(text.value(at + 1), QString(8, u' ') + "32. " + LoadStrDll(172) +
+                                         " E1-H1 - MD-1 - Pr. 20 (32) - " + LoadStrDll(97) + " 40");
     }
 };
 

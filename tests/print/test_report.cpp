@@ -129,7 +129,8 @@ private slots:
         QCOMPARE(got, expected);
         // 253 heads a line; no extended line shows it as a key.
         for (const QString &l : got)
-            QVERIFY2(!l.contains(QLatin1String("253")) || l.startsWith(QLatin1String("     2. ")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("253")) || l.startsWith(QLatin1String("     2. ")),
+                     qPrintable(l));
     }
 
     // The shared two-console fixture: a PC console and a mechanical one.

@@ -421,8 +421,10 @@ private slots:
         const QString question = texts[0];
         QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Confirmation);
         QVERIFY2(question.startsWith(Text(360)), qPrintable(question));
-        QVERIFY(question.contains(QStringLiteral("E0-L0 (") + Text(134) + QStringLiteral(" 0): UL10 -> 4W5")));
-        QVERIFY(question.contains(QStringLiteral("E0-L1 (") + Text(134) + QStringLiteral(" 1): 4W5 -> UL10")));
+        QVERIFY(
+            question.contains(QStringLiteral("E0-L0 (") + Text(134) + QStringLiteral(" 0): UL10 -> 4W5")));
+        QVERIFY(
+            question.contains(QStringLiteral("E0-L1 (") + Text(134) + QStringLiteral(" 1): 4W5 -> UL10")));
         QCOMPARE(question.contains(QStringLiteral("16): UL10 -> ") + Text(361)), extensionGone);
         for (const auto &[c, k] : bound)
             QVERIFY2(question.contains(QRegularExpression(QStringLiteral("%1%2: [0-9, ]*\\b%3\\b")
@@ -445,7 +447,8 @@ private slots:
         for (const auto &[c, k] : bound) {
             QVERIFY2(!IsConfiguredKey(cfg.Pulty[c]->Klavesy[k].get()), qPrintable(QString::number(k)));
             for (QMdiSubWindow *w : form->MdiArea->subWindowList())
-                if (auto *child = qobject_cast<TMDIChild *>(w); child && child->ConsoleNo == c && child->GetButton(k))
+                if (auto *child = qobject_cast<TMDIChild *>(w);
+                    child && child->ConsoleNo == c && child->GetButton(k))
                     QCOMPARE(child->GetButton(k)->Caption(), QString());
         }
         // No key rings a line of another card, and the bindings hold.

@@ -533,7 +533,9 @@ private slots:
         QCOMPARE(back.LoadFromFile(file), 0);
         QCOMPARE(savedBytes(back, dir_.filePath(QStringLiteral("znova.orv"))), saved);
         QCOMPARE(DumpFields(back, fixture::DumpScope::Stored).split(u'\n').filter(QStringLiteral("Pulty[1]")),
-                 DumpFields(*form->APult, fixture::DumpScope::Stored).split(u'\n').filter(QStringLiteral("Pulty[1]")));
+                 DumpFields(*form->APult, fixture::DumpScope::Stored)
+                     .split(u'\n')
+                     .filter(QStringLiteral("Pulty[1]")));
     }
 
     // Copying onto a console with fewer keys: the keys beyond its capacity
