@@ -1150,12 +1150,7 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
 
     // Every record is checked before anything changes: a board error leaves
     // the slots, the card buttons and the bindings as they were.
-    struct TBoard {
-        int slot;
-        Byte code;
-        QString name;
-    };
-    std::vector<TBoard> boards;
+    std::vector<dlg::BoardRead> boards;
     for (int r = 0; r < data / 3; ++r) {
         const Byte *rec = a.data() + dlg::HeaderSize + 3 * r;
         const int slot = (rec[1] >> 4) + (rec[0] == 0xFE ? 16 : 0);
@@ -1175,6 +1170,13 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
             boards.push_back({slot, code, cut});
     }
 
+    // A boards-only read works on the open project: the boards are taken
+    // when the session ends, and only when the engineer agrees to what they
+    // change (TakeBoardsRead).
+    if (OperationMode == opmode::BoardsOnly) {
+        boardsRead_ = std::move(boards);
+        return Check::Accepted;
+    }
     if (OperationMode != opmode::BoardsForWrite)
         host_.FreeCardButtons();
     bool created = false;
@@ -1196,7 +1198,7 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
     if (created && list)
         apult->TypNumlinov = list->TypNumlin();
 
-    for (const TBoard &board : boards) {
+    for (const dlg::BoardRead &board : boards) {
         if (OperationMode == opmode::BoardsForWrite) {
             apult->DoskySystemu[board.slot].Meno = board.name;
             apult->DoskySystemu[board.slot].Kod = board.code;
@@ -1701,6 +1703,8 @@ void TDialogue::FinishSession(bool free)
         // A side file that could not be written is no success "without errors".
         const bool clean = mode != opmode::BoardsOnly && !(mode == opmode::Write && sideFileFailed_);
         OperationMode = opmode::Idle;
+        if (mode == opmode::BoardsOnly)
+            TakeBoardsRead();
         if (!host_.Quiet() && mode != 6 && mode != 7)
             Ask(Prompt::Kind::Information,
                 clean ? LoadStrDll(71) + QLatin1Char(' ') + LoadStrDll(72) : LoadStrDll(71),
@@ -1717,6 +1721,51 @@ void TDialogue::FinishSession(bool free)
         return;
     }
     emit SessionFinished(true);
+}
+
+void TDialogue::TakeBoardsRead()
+{
+    std::optional<std::vector<dlg::BoardRead>> read;
+    read.swap(boardsRead_);
+    TAPult *apult = host_.Model();
+    if (!apult || !read)
+        return;
+    const QList<dlg::BoardChange> changes =
+        dlg::BoardsReadChanges(*apult, *read, [this](int slot) { return host_.Card(slot) != nullptr; });
+    // The same boards: nothing of the project changes.
+    if (changes.isEmpty())
+        return;
+    // Keys would ring lines of another card: never without the engineer's
+    // word. Boards that no key uses (a new project's) are taken as they are.
+    bool keysBound = false;
+    for (const dlg::BoardChange &c : changes)
+        keysBound = keysBound || !c.keys[0].isEmpty() || !c.keys[1].isEmpty();
+    if (keysBound) {
+        const QString text = dlg::BoardsReadQuestion(changes);
+        const bool take =
+            !host_.Quiet() && Ask(Prompt::Kind::Confirmation, text,
+                                  Prompt::Bit(Prompt::Yes) | Prompt::Bit(Prompt::No)) == Prompt::Yes;
+        host_.AddLogEntry(0, text + CRLF + (take ? QStringLiteral("mrYes") : QStringLiteral("mrNo")));
+        if (!take)
+            return;
+    }
+    dlg::UnbindChangedSlots(*apult, changes,
+                            [this](int console, int key) { host_.KeyCleared(console, key); });
+    host_.FreeCardButtons();
+    for (const dlg::BoardChange &c : changes)
+        if (c.system.isEmpty())
+            apult->SlotyDosiek[c.slot] = TSlotEntry();
+    TZoznam *list = host_.BoardList();
+    for (const dlg::BoardRead &board : *read) {
+        apult->SlotyDosiek[board.slot].Meno = board.name;
+        host_.CreateCardByName(board.name, board.slot);
+        if (TCardOld *card = host_.Card(board.slot))
+            apult->SlotyDosiek[board.slot].Kod = card->GetCardNum(apult->TypSystemu);
+        if (list)
+            apult->TypDosiek = list->GetType() & 1;
+    }
+    host_.MarkModified();
+    host_.RefreshShownCard();
 }
 
 void TDialogue::AbortSession(bool freeModel)

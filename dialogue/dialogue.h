@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "cardpack/konstkarty.h"
+#include "dialogue/boardcheck.h"
 #include "dialogue/dialoguehost.h"
 #include "dialogue/readrequests.h"
 
@@ -153,6 +155,9 @@ private:
     Check CheckWriteSystem(const DynPole &a);
     Check CheckWriteConsoles(const DynPole &a);
     Check Boards(const DynPole &a);
+    // The boards of a boards-only read, taken into the project when they change
+    // nothing or the engineer agrees; else the project keeps its boards.
+    void TakeBoardsRead();
     void DataVersion(const DynPole &a);
     void TimeKeeperListing(const DynPole &a);
     void Acknowledgement(const DynPole &a, bool console);
@@ -196,4 +201,5 @@ private:
     bool portOpen_ = false;     // opened by this session and not closed since
     bool writePending_ = false; // a write waits for its boards re-read
     bool sideFileFailed_ = false;
+    std::optional<std::vector<dlg::BoardRead>> boardsRead_; // a boards-only read's answer
 };

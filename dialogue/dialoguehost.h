@@ -93,6 +93,12 @@ public:
     virtual QString ProjectName() { return {}; }
     virtual void SetProjectName(const QString &name) { (void)name; }
     virtual void MarkModified() {}
+    // Key `key` of console `console` lost its binding: its controls show it empty.
+    virtual void KeyCleared(int console, int key)
+    {
+        (void)console;
+        (void)key;
+    }
     // The project has changes that are not saved.
     virtual bool ProjectModified() { return false; }
     // The save prompt before a write: 1 save under a chosen name, 4 save

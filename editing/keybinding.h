@@ -150,6 +150,12 @@ Byte FreeTypeNumber(TCardOld *card, const QString &typeName);
 // count as unconfigured.
 bool CanMoveKeys(const TKeyArray &source, const TKeyArray &target, int last, int shift);
 
+// Console consoleNo's board of the slot, made whole when it is missing or has
+// no name: as another console has it (name, code, line count, and its lines
+// with their names and types, free here), else as the slot's card gives it
+// (else the slot's entry). The console must exist; slot 0..31.
+TDoska &BoardOfSlot(TAPult &config, int consoleNo, int slot, TCardOld *card);
+
 // A key that carries a line or a type: MenoLinky not "nekonf" or TypLinky not 255.
 bool IsConfiguredKey(const TKlavesa *key);
 

@@ -278,6 +278,12 @@ constexpr Text texts[] = {
     {355, u"The file %s holds 20 characters of a key name and 100 of a hint; these were cut:"},
     {356, u"takes the lines of its keys from"},
     {357, u"has no UNI file beside it; keys that arrive without their lines:"},
+    {360, u"The boards fitted in the system differ from the boards of the project:"},
+    {361, u"no board"},
+    {362, u"keys bound there:"},
+    {363, u"none"},
+    {364, u"Keys bound to a board that changes or goes lose their binding."},
+    {365, u"Take the boards of the system? No keeps the boards of the project."},
 };
 
 } // namespace

@@ -229,6 +229,11 @@ public:
         form_.ProjectName = name;
     }
     void MarkModified() override { form_.ModifiedFlag = 1; }
+    void KeyCleared(int console, int key) override
+    {
+        form_.ConsoleChanging(console);
+        form_.ClearKeyControl(console, key);
+    }
     bool ProjectModified() override { return form_.ModifiedFlag != 0; }
     int AskSaveProject() override
     {
