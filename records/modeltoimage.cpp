@@ -14,7 +14,7 @@ namespace
 
 constexpr Byte None = 0xFF;
 constexpr Byte MsnBoardCode = 0x72;
-constexpr int PcKeyLimit = 223; // the record holds no entry for key address 256
+constexpr int PcKeyLimit = 223; // key 223 (key address 255, the empty mark) is not written
 const QString Orst0 = QStringLiteral("ORST0");
 
 bool SharesLamps(Byte code)

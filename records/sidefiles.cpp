@@ -24,7 +24,9 @@ using recordfile::FileMessage;
 using recordfile::ReadRecordBytes;
 
 constexpr Byte None = 0xFF;
-constexpr int PcKeyLimit = KeyCount - 1; // the writer puts no key texts of the last key in a record
+// The writer puts nothing of the last key in a record: its key address, 255,
+// is the tables' empty mark.
+constexpr int PcKeyLimit = KeyCount - 1;
 
 // Reasons beside language text 16 ("does not exist.").
 constexpr int TextTooShort = 280;
@@ -37,6 +39,7 @@ constexpr int TextTakenNames = 352;
 constexpr int TextTakenHints = 353;
 constexpr int TextSideFileDiffers = 354;
 constexpr int TextSideFileCut = 355;
+constexpr int TextLastKeyLeftOut = 370;
 constexpr int TextSlotNotAllowed = 127;
 
 constexpr QFileDevice::Permissions WriteBits =
@@ -371,6 +374,16 @@ void CutKeys(const TAPult *config, int n, QList<int> &names, QList<int> &hints)
     }
 }
 
+// True when console n's last key holds work that the record leaves out.
+bool LastKeyLeftOut(const TAPult *config, int n)
+{
+    if (!config || n < 0 || n >= ConsoleCount || !config->Pulty[n])
+        return false;
+    const TKlavesa *key = config->Pulty[n]->Klavesy[PcKeyLimit].get();
+    return key && (!key->IsUnconfigured() || !key->MenoKlavesy.trimmed().isEmpty() ||
+                   !key->HintKlavesy.trimmed().isEmpty());
+}
+
 QString KeyNumbers(const QList<int> &keys)
 {
     QStringList list;
@@ -419,7 +432,10 @@ bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile)
     const QString text = LoadStrDll(222).replace(QStringLiteral("%s"), name);
     ctx.Log.LogEntry(TReportKind::Information, text);
     // Never cut silently: the keys go to the log and into the one box.
-    const QString cut = SideFileCutText(name, cutNames, cutHints);
+    QString cut = SideFileCutText(name, cutNames, cutHints);
+    if (LastKeyLeftOut(ctx.Config.Get(), n))
+        cut += (cut.isEmpty() ? QString() : QStringLiteral("\n")) +
+               LoadStrDll(TextLastKeyLeftOut).arg(PcKeyLimit).replace(QStringLiteral("%s"), name);
     if (!cut.isEmpty())
         ctx.Log.LogEntry(TReportKind::Warning, cut);
     if (!ctx.Quiet) {

@@ -465,8 +465,17 @@ private slots:
     // Tools > Save console 0 as PC with a name longer than 20 characters and
     // a hint longer than 100: one box says the file was written and which
     // keys were cut; the log has it too.
+    // Key 223 has no place in the record: when it holds work, the box says so.
+    void savingAsPcSaysWhatWasCut_data()
+    {
+        QTest::addColumn<bool>("lastKeyNamed");
+        QTest::newRow("last key free") << false;
+        QTest::newRow("last key named") << true;
+    }
+
     void savingAsPcSaysWhatWasCut()
     {
+        QFETCH(bool, lastKeyNamed);
         QTemporaryDir dir;
         auto form = MakeForm();
         OpenProject(*form, dir.filePath(QStringLiteral("projekt.orv")));
@@ -474,14 +483,21 @@ private slots:
         p0.Klavesy[1]->MenoKlavesy = QStringLiteral("Výhybňa Sever, stavadlo 2");
         p0.Klavesy[2]->HintKlavesy = QString(101, QLatin1Char('h'));
         p0.Klavesy[8]->HintKlavesy = QString(100, QLatin1Char('h')) + QStringLiteral("  ");
+        QVERIFY(!p0.Klavesy[223] || p0.Klavesy[223]->IsUnconfigured());
+        if (lastKeyNamed) {
+            p0.Klavesy[223] = std::make_unique<TKlavesa>();
+            p0.Klavesy[223]->MenoKlavesy = QStringLiteral("Koniec");
+        }
         const QString chosen = dir.filePath(QStringLiteral("pult.cfg"));
         fileAnswers_ << chosen;
         form->MenuClick();
         QVERIFY(form->Uloipult0akoPC1->isEnabled());
         form->Uloipult0akoPC1->trigger();
         const QString side = dir.filePath(QStringLiteral("pult_0.cfg"));
-        const QString cut = SideFileCutText(side, {1}, {2});
+        QString cut = SideFileCutText(side, {1}, {2});
         QVERIFY(cut.contains(LoadStrDll(352) + QStringLiteral(" 1")));
+        if (lastKeyNamed)
+            cut += QLatin1Char('\n') + LoadStrDll(370).arg(223).replace(QStringLiteral("%s"), side);
         QCOMPARE(prompt_.asked().size(), 1);
         QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Warning);
         QCOMPARE(prompt_.texts()[0],
