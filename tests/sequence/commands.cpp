@@ -145,6 +145,8 @@ void TRig::ClickToolButton(QWidget *button)
 
 void TRig::PressKey(QWidget *w, int key, Qt::KeyboardModifiers mods)
 {
+    if (!w)
+        return;
     ActivateForm();
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != w && !w->isAncestorOf(focus)))
@@ -205,6 +207,8 @@ bool TRig::Activate(TMDIChild *w)
 
 TColorButton *TRig::ShowKey(TMDIChild *w, int key)
 {
+    if (!w)
+        return nullptr;
     const int perScreen = KeysPerScreen(w->Grid());
     if (perScreen > 0 && w->PageControl1) {
         const int page = key / perScreen;
@@ -227,6 +231,8 @@ void TRig::ClickKey(TMDIChild *w, int key, Qt::KeyboardModifiers mods)
 QList<int> TRig::KeysWhere(TMDIChild *w, const std::function<bool(int, TColorButton *)> &test) const
 {
     QList<int> keys;
+    if (!w)
+        return keys;
     for (int k = 0; k <= w->LastKeyNumber(); ++k)
         if (TColorButton *b = w->GetButton(k); b && b->isEnabled() && test(k, b))
             keys << k;
@@ -235,6 +241,8 @@ QList<int> TRig::KeysWhere(TMDIChild *w, const std::function<bool(int, TColorBut
 
 QString TRig::KeyName(TMDIChild *w, int key) const
 {
+    if (!w)
+        return QStringLiteral("a window that went");
     const TColorButton *b = w->GetButton(key);
     const QString caption = b ? b->Caption() : QString();
     return QStringLiteral("Pult%1 key %2%3")
@@ -746,11 +754,9 @@ bool TRig::StartHandOver(const QString &when)
     const QString name = Chance(10) || files.isEmpty() ? projectDir_ + QStringLiteral("/nie.orv")
                                                        : files[Pick(int(files.size()))];
     Say(when + QStringLiteral("a second copy hands over %1").arg(QDir(dir_.path()).relativeFilePath(name)));
-    openChosen_ = name;
-    handedOver_ = name;
+    if (when.isEmpty())
+        openChosen_ = name;
     handOverDone_ = false;
-    if (!when.isEmpty())
-        handOverInBox_ = true;
     sender_ = new QLocalSocket;
     sender_->connectToServer(socketPath_);
     if (!sender_->waitForConnected(1000)) {
@@ -809,10 +815,8 @@ TKind TRig::StartDialog()
     startChoice_ = c.choice;
     startShown_ = false;
     // The status tick offers the dialog while nothing is loaded.
-    QElapsedTimer clock;
-    clock.start();
-    while (!startShown_ && clock.elapsed() < 3000)
-        QTest::qWait(10);
+    for (int i = 0; i < 5 && !startShown_; ++i)
+        Tick();
     if (!startShown_) {
         startChoice_ = 0;
         Say(QStringLiteral("the start dialog did not come"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -446,7 +448,10 @@ bool TRig::StartProgram()
     form.DialogueSide().ChooseFileExec = [this](const QString &, const QString &, QString &name) {
         return AnswerUni(name);
     };
-    QObject::connect(form.TimerStatus, &QTimer::timeout, &form, [this] { ++ticks_; });
+    // The rig is the program's clock: its timers never fire by themselves,
+    // the rig runs them at fixed points of a step (Tick), so a run replays.
+    for (QTimer *t : {form.TimerStatus, form.HandOverTimer, form.TimerKomunik, form.Timer2})
+        t->setInterval(std::numeric_limits<int>::max());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
@@ -504,7 +509,7 @@ TState TRig::Snapshot()
     s.projectName = form_->ProjectName;
     s.saveFile = form_->SaveFileName;
     const TAPult *cfg = form_->APult;
-    s.config = cfg;
+    s.generation = cfg ? cfg->Generation : 0;
     s.loaded = cfg != nullptr;
     if (cfg) {
         for (const auto &p : cfg->Pulty)
@@ -542,6 +547,14 @@ void TRig::Say(const QString &text)
 
 int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons buttons)
 {
+    // The program's box is modal: while it is open, the program takes no
+    // handed-over file and no command. A modal window stands in for it.
+    QDialog shown(form_ && form_->isVisible() ? form_.get() : nullptr);
+    shown.setObjectName(QStringLiteral("box"));
+    shown.setModal(true);
+    shown.resize(240, 120);
+    shown.show();
+
     QList<int> offered;
     for (int b : {TPrompt::Ok, TPrompt::Yes, TPrompt::No, TPrompt::Cancel, TPrompt::Retry, TPrompt::Abort,
                   TPrompt::Ignore})
@@ -552,17 +565,19 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
     const int answer = chooser_ ? offered[Pick(int(offered.size()))] : offered[0];
     boxes_ << TBox{kind, text, buttons, answer};
     Say(boxName(text) + QStringLiteral(" -> ") + buttonName(answer));
-    // A Cancel of a question that a file handed over meanwhile asked is that hand-over's.
-    if (text == LoadStrDll(33) && answer == TPrompt::Cancel && !inBox_)
+    if (text == LoadStrDll(33) && answer == TPrompt::Cancel)
         saveCancelled_ = true;
     // Now and then a second copy hands a file over while the box is open.
     if (!sender_ && !inBox_ && Chance(8)) {
         inBox_ = true;
-        StartHandOver(QStringLiteral("meanwhile "));
-        QElapsedTimer clock;
-        clock.start();
-        while (!handOverDone_ && clock.elapsed() < 1000)
-            QTest::qWait(5);
+        if (StartHandOver(QStringLiteral("meanwhile "))) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!handOverDone_ && clock.elapsed() < 10000)
+                QTest::qWait(5);
+            if (!handOverDone_)
+                Fail(QStringLiteral("hand-over"), QStringLiteral("the running copy did not take the name"));
+        }
         inBox_ = false;
     }
     // A box stays open for a while, its own event loop running; a second
@@ -571,15 +586,12 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
         senderGivesUp_ = false;
         Say(QStringLiteral("the second copy stops waiting"));
         sender_->abort();
-        QTest::qWait(100);
-    } else if (form_ && form_->TimerStatus->isActive()) {
+        QTest::qWait(20);
+    } else {
         // Long enough for one status tick, as a box the engineer reads.
-        const int seen = ticks_;
-        QElapsedTimer clock;
-        clock.start();
-        while (ticks_ == seen && form_->TimerStatus->isActive() && clock.elapsed() < 400)
-            QTest::qWait(5);
+        Tick();
     }
+    shown.hide();
     return answer;
 }
 
@@ -606,7 +618,7 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
                                                                         : QStringLiteral("open dialog");
     if (choices.isEmpty() || (forcedOpen_.isEmpty() && Chance(15))) {
         Say(what + QStringLiteral(" -> Cancel"));
-        if (dialog.acceptMode() == QFileDialog::AcceptSave && !inBox_) {
+        if (dialog.acceptMode() == QFileDialog::AcceptSave) {
             for (const TBox &b : boxes_)
                 if (b.text == LoadStrDll(33) && b.answer == TPrompt::Yes)
                     saveCancelled_ = true;
@@ -752,18 +764,8 @@ bool TRig::Step(TChooser &chooser)
 {
     chooser_ = &chooser;
     said_.clear();
-    boxes_.clear();
-    openChosen_.clear();
-    portChosen_ = false;
-    saveCancelled_ = false;
-    handOverInBox_ = false;
     failure = TFailure();
     Settle();
-    const TState before = Snapshot();
-    const QHash<QString, QByteArray> filesBefore = ProjectFiles();
-    QHash<QString, QByteArray> stampsBefore;
-    for (auto it = filesBefore.constBegin(); it != filesBefore.constEnd(); ++it)
-        stampsBefore.insert(it.key(), fileStamp(it.key()));
 
     QList<const TCommand *> usable;
     int total = 0;
@@ -784,41 +786,74 @@ bool TRig::Step(TChooser &chooser)
         }
         ticket -= c->weight;
     }
-    TKind kind = (this->*command->run)();
+    TPhase phase = BeginPhase();
+    const TKind kind = (this->*command->run)();
     StopWatching();
     Settle();
     if (sender_)
         EndHandOver();
-    // A file handed over during a question may have replaced the project.
-    if (handOverInBox_ && kind != TKind::Settings && (form_->APult != before.config || !form_->isVisible()))
-        kind = TKind::Replace;
-    // A file handed over during a question is taken when the command is done
-    // and asks its own question: a Cancel then belongs to one of the two.
-    if (handOverInBox_)
-        saveCancelled_ = false;
+    bool passed = EndPhase(phase, kind);
 
+    // Time passes before the engineer's next command: the status tick runs,
+    // and a file handed over while a question was open is taken now.
+    if (passed && form_ && form_->isVisible()) {
+        TPhase later = BeginPhase();
+        TKind tickKind = TKind::Other;
+        if (form_->PendingHandOver) {
+            openChosen_ = *form_->PendingHandOver;
+            tickKind = TKind::Replace;
+            Say(QStringLiteral("the file handed over meanwhile is taken"));
+        }
+        Tick();
+        Settle();
+        passed = EndPhase(later, tickKind);
+    }
+
+    lastStep = said_.join(QStringLiteral("; "));
+    chooser_ = nullptr;
+
+    // After Exit the engineer starts the program again.
+    if (form_ && !form_->isVisible()) {
+        EndProgram();
+        if (!StartProgram())
+            return Fail(QStringLiteral("start"), QStringLiteral("the program did not start again"));
+        ++restarts_;
+    }
+    return passed;
+}
+
+TRig::TPhase TRig::BeginPhase()
+{
+    boxes_.clear();
+    openChosen_.clear();
+    portChosen_ = false;
+    saveCancelled_ = false;
+    TPhase p;
+    p.before = Snapshot();
+    p.files = ProjectFiles();
+    for (auto it = p.files.constBegin(); it != p.files.constEnd(); ++it)
+        p.stamps.insert(it.key(), fileStamp(it.key()));
+    return p;
+}
+
+bool TRig::EndPhase(const TPhase &phase, TKind kind)
+{
+    if (!failure.check.isEmpty())
+        return false;
+    const TState &before = phase.before;
     // The project's file: the one opened now, else the one written now.
     const QHash<QString, QByteArray> filesAfter = ProjectFiles();
     QString written;
     for (auto it = filesAfter.constBegin(); it != filesAfter.constEnd(); ++it)
-        if ((filesBefore.value(it.key()) != it.value() || stampsBefore.value(it.key()) != fileStamp(it.key())) &&
+        if ((phase.files.value(it.key()) != it.value() || phase.stamps.value(it.key()) != fileStamp(it.key())) &&
             (written.isEmpty() || it.key() == form_->ProjectName))
             written = it.key();
     const TAPult *config = form_ ? form_->APult : nullptr;
-    // A file handed over during a question is taken after the question's
-    // command, so it may open in a later step; and the new configuration may
-    // sit where the old one was freed. The file Save writes to turning into
-    // the handed-over file, without a save to it, tells it apart.
-    const bool handOverTaken = !handedOver_.isEmpty() && form_->SaveFileName == handedOver_ &&
-                               before.saveFile != handedOver_ && written != handedOver_;
-    if (handOverTaken && kind != TKind::Settings)
-        kind = TKind::Replace;
-    const bool replaced = config != before.config || !form_->isVisible() || handOverTaken;
+    // Another configuration took the place of this one (or none did).
+    const bool replaced = !form_->isVisible() || (config ? config->Generation : 0) != before.generation;
     // What the program made of the file it opened, or what it wrote.
     // (A file handed over again may be the one already open.)
-    const bool opened = (!openChosen_.isEmpty() && form_->ProjectName == openChosen_) || handOverTaken ||
-                        (!handedOver_.isEmpty() && form_->ProjectName == handedOver_ &&
-                         form_->SaveFileName == handedOver_);
+    const bool opened = !openChosen_.isEmpty() && form_->ProjectName == openChosen_;
     if (replaced && form_->isVisible() && config && opened) {
         lastFile_ = form_->ProjectName;
         baseline_ = WorkText(config);
@@ -830,19 +865,25 @@ bool TRig::Step(TChooser &chooser)
         lastFile_ = written;
         baseline_ = WorkOfText(filesAfter.value(written));
     }
+    return Check(before, kind);
+}
 
-    lastStep = said_.join(QStringLiteral("; "));
-    const bool passed = Check(before, kind);
-    chooser_ = nullptr;
-
-    // After Exit the engineer starts the program again.
-    if (form_ && !form_->isVisible()) {
-        EndProgram();
-        if (!StartProgram())
-            return Fail(QStringLiteral("start"), QStringLiteral("the program did not start again"));
-        ++restarts_;
+void TRig::Tick()
+{
+    if (!form_ || !form_->isVisible())
+        return;
+    // As with the program's own timers, neither runs again from inside itself.
+    if (!takingHandOver_ && form_->HandOverTimer->isActive()) {
+        takingHandOver_ = true;
+        form_->Guard("TakeHandOver", [this] { form_->TakeHandOver(); });
+        takingHandOver_ = false;
     }
-    return passed;
+    if (!ticking_ && form_->TimerStatus->isActive()) {
+        ticking_ = true;
+        ++ticks_;
+        form_->Guard("TimerStatusTimer", [this] { form_->TimerStatusTimer(); });
+        ticking_ = false;
+    }
 }
 
 bool TRig::Fail(const QString &check, const QString &detail)
@@ -926,7 +967,10 @@ bool TRig::Check(const TState &before, TKind kind)
     bool asked = false;
     for (const TBox &b : boxes_)
         asked = asked || b.text == LoadStrDll(33);
-    if (kind == TKind::Replace && before.unsaved && (!after.loaded || after.work != before.work) && !asked) {
+    // Only a configuration that went counts: a command given up before it
+    // replaced anything may still have shown a card (which fills in its name).
+    const bool went = !after.alive || after.generation != before.generation;
+    if (kind == TKind::Replace && before.unsaved && went && (!after.loaded || after.work != before.work) && !asked) {
         bool kept = false;
         const QHash<QString, QByteArray> files = ProjectFiles();
         for (auto it = files.constBegin(); it != files.constEnd() && !kept; ++it)

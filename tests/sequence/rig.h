@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -71,7 +72,7 @@ struct TState {
     bool alive = false;    // a main window runs
     bool loaded = false;   // it holds a configuration
     bool consoles = false; // the configuration has a console
-    const TAPult *config = nullptr;
+    std::uint64_t generation = 0; // the configuration's, 0: none
     QByteArray text;      // the configuration's project text
     QByteArray work;      // its WorkText
     bool unsaved = false; // the text is not that of the project's file
@@ -131,6 +132,15 @@ private:
     void Say(const QString &text);
 
     // ---- the checks (rig.cpp) -----------------------------------------------------------
+    // A command, or the time after it, as the checks judge it.
+    struct TPhase {
+        TState before;
+        QHash<QString, QByteArray> files, stamps;
+    };
+    TPhase BeginPhase();
+    bool EndPhase(const TPhase &phase, TKind kind);
+    // The program's clock: the hand-over's retry, then the status tick.
+    void Tick();
     bool Check(const TState &before, TKind kind);
     bool Fail(const QString &check, const QString &detail);
     QStringList ExceptionsReported();
@@ -215,7 +225,6 @@ private:
     QString lastFile_;           // the project file last opened or saved; empty: none
     QByteArray baseline_;        // the work the program opened from it or wrote to it
     QString openChosen_;         // a project file an open dialog or a hand-over named in this step
-    QString handedOver_;         // the file last handed over: it may be taken in a later step
     bool portChosen_ = false;    // this step chose a port in the settings dialog
     bool saveCancelled_ = false; // a save question (or the name asked after its Yes) was cancelled
     int startChoice_ = 0;        // the start dialog's choice the next time it shows; 0 leave it
@@ -225,12 +234,13 @@ private:
     QLocalSocket *sender_ = nullptr; // a hand-over's second copy while it waits
     bool senderGivesUp_ = false;
     bool handOverDone_ = false;
-    bool handOverInBox_ = false; // a hand-over came while a box was open in this step
-    bool inBox_ = false;
+    bool inBox_ = false;         // a box is being answered
+    bool ticking_ = false;       // the status tick runs
+    bool takingHandOver_ = false;
     QHash<QByteArray, QByteArray> normalized_; // text -> the text it reads back as
     int logSeen_ = 0;                          // program log characters already checked
     int restarts_ = 0;
-    int ticks_ = 0; // status ticks so far
+    int ticks_ = 0; // status ticks the rig gave
 };
 
 } // namespace sequence
