@@ -64,12 +64,37 @@ const QList<TRig::TCommand> &TRig::Commands()
         {"save as", 3, N::Nothing, &TRig::SaveProjectAs},
         {"stored copy", 4, N::Nothing, &TRig::StoredCopy},
         {"import", 3, N::Nothing, &TRig::Import},
+        {"save a console as PC", 3, N::Nothing, &TRig::SaveConsoleAsPc},
         {"exit", 3, N::Nothing, &TRig::Exit},
         {"hand-over", 3, N::Nothing, &TRig::HandOverFile},
         {"arrange windows", 1, N::Nothing, &TRig::Arrange},
         {"start dialog", 10, N::NoConfiguration, &TRig::StartDialog},
     };
     return commands;
+}
+
+int TRig::Weight(const TCommand &c)
+{
+    // Steps that would do nothing are not drawn; the commands that meet a
+    // save question come more often while there is work to lose.
+    const bool modified = form_->APult && form_->ModifiedFlag;
+    const auto run = c.run;
+    if (run == &TRig::PlacePending) {
+        for (TMDIChild *w : Windows())
+            if (w->Moving())
+                return 12;
+        return 0;
+    }
+    if (run == &TRig::ActivateWindow)
+        return Windows().size() > 1 ? c.weight : 0;
+    if (run == &TRig::SaveConsoleAsPc || run == &TRig::StoredCopy)
+        return form_->APult ? c.weight : 0;
+    if (run == &TRig::Exit)
+        return modified ? 9 : c.weight;
+    if (run == &TRig::CloseWindow || run == &TRig::HandOverFile || run == &TRig::OpenProject ||
+        run == &TRig::NewProject)
+        return modified ? c.weight * 2 : c.weight;
+    return c.weight;
 }
 
 // ---- real events ----------------------------------------------------------------------------
@@ -690,7 +715,7 @@ TKind TRig::SaveProject()
     // Now and then the saved file is opened again: it must give back the same project.
     const QString name = form_->ProjectName;
     if (!form_->APult || form_->ModifiedFlag || !QFileInfo(name).isAbsolute() || !QFileInfo::exists(name) ||
-        !Chance(40))
+        !Chance(60))
         return TKind::Save;
     const QByteArray saved = WorkText(form_->APult);
     Say(QStringLiteral("open it again"));
@@ -730,6 +755,16 @@ TKind TRig::Import()
     Say(QStringLiteral("File > ") + item->text());
     RunMenuItem(form_->File1, item);
     return TKind::Replace;
+}
+
+TKind TRig::SaveConsoleAsPc()
+{
+    QAction *items[] = {form_->Uloipult0akoPC1, form_->Uloipult1akoPC1, form_->UlozitpultyakoPC1};
+    QAction *item = items[Pick(3)];
+    Say(QStringLiteral("Tools > ") + item->text().remove(u'&'));
+    form_->MenuClick();
+    RunMenuItem(form_->Tools1, item);
+    return TKind::Other;
 }
 
 TKind TRig::Exit()

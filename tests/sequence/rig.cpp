@@ -599,7 +599,12 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
 {
     const QString suffix = dialog.defaultSuffix();
     QStringList choices;
-    if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+    if (dialog.acceptMode() == QFileDialog::AcceptSave && (suffix == QLatin1String("cfg") || suffix == QLatin1String("uni"))) {
+        // A console saved as PC: beside the project, named after it, as a write leaves its side files.
+        const QString base = QFileInfo(form_->ProjectName).completeBaseName();
+        choices << projectDir_ + QLatin1Char('/') + (base.isEmpty() ? QStringLiteral("stanica") : base) +
+                       QLatin1Char('.') + suffix;
+    } else if (dialog.acceptMode() == QFileDialog::AcceptSave) {
         choices << projectDir_ + QStringLiteral("/nova.orv") << projectDir_ + QStringLiteral("/ina.orv");
         // The name it proposes, when that is a project file of the folder.
         if (QFileInfo(name).isAbsolute() && QFileInfo(name).absolutePath() == projectDir_)
@@ -767,24 +772,26 @@ bool TRig::Step(TChooser &chooser)
     failure = TFailure();
     Settle();
 
-    QList<const TCommand *> usable;
+    QList<QPair<const TCommand *, int>> usable;
     int total = 0;
     const bool windows = !Windows().isEmpty();
     const bool loaded = form_->APult != nullptr;
     for (const TCommand &c : Commands())
         if (c.needs == TNeeds::Nothing || (c.needs == TNeeds::Windows && windows) ||
             (c.needs == TNeeds::NoConfiguration && !loaded)) {
-            usable << &c;
-            total += c.weight;
+            if (const int w = Weight(c); w > 0) {
+                usable << qMakePair(&c, w);
+                total += w;
+            }
         }
     int ticket = Pick(total);
-    const TCommand *command = usable.last();
-    for (const TCommand *c : usable) {
-        if (ticket < c->weight) {
+    const TCommand *command = usable.last().first;
+    for (const auto &[c, w] : usable) {
+        if (ticket < w) {
             command = c;
             break;
         }
-        ticket -= c->weight;
+        ticket -= w;
     }
     TPhase phase = BeginPhase();
     const TKind kind = (this->*command->run)();

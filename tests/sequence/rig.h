@@ -179,6 +179,7 @@ private:
         TKind (TRig::*run)();
     };
     static const QList<TCommand> &Commands();
+    int Weight(const TCommand &c);
     TKind BindLine();
     TKind MarkKeys();
     TKind DeleteKeys();
@@ -199,6 +200,7 @@ private:
     TKind SaveProjectAs();
     TKind StoredCopy();
     TKind Import();
+    TKind SaveConsoleAsPc();
     TKind CloseWindow();
     TKind Exit();
     TKind HandOverFile();
