@@ -301,6 +301,27 @@ QByteArray TRig::WorkOfText(const QByteArray &text)
     return QByteArrayLiteral("(cannot be read)");
 }
 
+bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after)
+{
+    if (before == after)
+        return true;
+    // A console shows a card (the command may reclick the selected one): the
+    // board of that slot takes the card's name; nothing else may change.
+    static const QRegularExpression board(QStringLiteral("^(Pult\\d slot \\d+: board) (.*) (\\d+, \\d+ lines)$"));
+    const QList<QByteArray> x = before.split('\n'), y = after.split('\n');
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (x[i] == y[i])
+            continue;
+        const auto a = board.match(QString::fromUtf8(x[i])), b = board.match(QString::fromUtf8(y[i]));
+        if (!a.hasMatch() || !b.hasMatch() || !a.captured(2).isEmpty() || a.captured(1) != b.captured(1) ||
+            a.captured(3) != b.captured(3))
+            return false;
+    }
+    return true;
+}
+
 QString FirstDifference(const QByteArray &a, const QByteArray &b)
 {
     const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
@@ -988,7 +1009,7 @@ bool TRig::Check(const TState &before, TKind kind)
                                      : QStringLiteral("the unsaved project was closed without a question"));
     }
     if (saveCancelled_ && kind != TKind::Settings &&
-        (!after.loaded || after.work != before.work || after.windows != before.windows))
+        (!after.loaded || !SameButFilledBoardNames(before.work, after.work) || after.windows != before.windows))
         return Fail(QStringLiteral("cancel kept the project"),
                     !after.loaded ? QStringLiteral("nothing is loaded after the Cancel")
                     : after.work != before.work

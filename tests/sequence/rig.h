@@ -43,6 +43,8 @@ namespace sequence
 
 // The first line where two texts differ, for a failure's detail.
 QString FirstDifference(const QByteArray &a, const QByteArray &b);
+// The same work, but that boards without a name took their card's name.
+bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after);
 
 // The engineer's work in a configuration, one line per setting, key, binding
 // and phone-book entry: what the project text holds less what the program
