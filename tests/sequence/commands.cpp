@@ -55,7 +55,7 @@ const QList<TRig::TCommand> &TRig::Commands()
         {"remove a card", 4, N::Windows, &TRig::RemoveCard},
         {"activate a console window", 3, N::Windows, &TRig::ActivateWindow},
         {"show a screen", 2, N::Windows, &TRig::ShowPage},
-        {"copy a console", 2, N::Windows, &TRig::CopyConsole},
+        {"copy a console", 4, N::Windows, &TRig::CopyConsole},
         {"close a console window", 3, N::Windows, &TRig::CloseWindow},
         {"settings", 6, N::Nothing, &TRig::Settings},
         {"new project", 3, N::Nothing, &TRig::NewProject},
@@ -792,6 +792,7 @@ bool TRig::StartHandOver(const QString &when)
     if (when.isEmpty())
         openChosen_ = name;
     handOverDone_ = false;
+    delete sender_;
     sender_ = new QLocalSocket;
     sender_->connectToServer(socketPath_);
     if (!sender_->waitForConnected(1000)) {

@@ -305,9 +305,10 @@ bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after)
 {
     if (before == after)
         return true;
-    // A console shows a card (the command may reclick the selected one): the
-    // board of that slot takes the card's name; nothing else may change.
-    static const QRegularExpression board(QStringLiteral("^(Pult\\d slot \\d+: board) (.*) (\\d+, \\d+ lines)$"));
+    // A console shows a card (the command may reclick the selected one): a
+    // board of that slot without a name takes the card's name and code;
+    // nothing else may change.
+    static const QRegularExpression board(QStringLiteral("^(Pult\\d slot \\d+: board) (.*) (\\d+), (\\d+ lines)$"));
     const QList<QByteArray> x = before.split('\n'), y = after.split('\n');
     if (x.size() != y.size())
         return false;
@@ -316,7 +317,7 @@ bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after)
             continue;
         const auto a = board.match(QString::fromUtf8(x[i])), b = board.match(QString::fromUtf8(y[i]));
         if (!a.hasMatch() || !b.hasMatch() || !a.captured(2).isEmpty() || a.captured(1) != b.captured(1) ||
-            a.captured(3) != b.captured(3))
+            a.captured(4) != b.captured(4))
             return false;
     }
     return true;
@@ -834,6 +835,8 @@ bool TRig::Step(TChooser &chooser)
         }
         Tick();
         Settle();
+        if (sender_)
+            EndHandOver();
         passed = EndPhase(later, tickKind);
     }
 

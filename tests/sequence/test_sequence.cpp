@@ -8,6 +8,8 @@
 //   test_sequence --case NAME                      one case of the corpus
 //   test_sequence --long [-t SECONDS] [-j JOBS] [--steps N] [--first SEED] [--ignore CHECKS]
 //                                                  new seeds until the time is up
+//   test_sequence --shrink SEED [--steps N | --only 0,3,7] [-j JOBS]
+//                                                  one seed, shrunk when it fails
 //   test_sequence --run SEED [--steps N | --only 0,3,7] [--trace]
 //                                                  one run in this process, step by step
 #include <QApplication>
@@ -192,26 +194,42 @@ QList<int> upToFailure(const QList<int> &steps, const TOutcome &o)
     return steps;
 }
 
-// Leaves steps out, in ever smaller chunks, while the run still fails the same check.
-TOutcome shrink(TRunner &runner, std::uint64_t seed, QList<int> steps, TOutcome failed, QList<int> &kept)
+// Leaves steps out, in ever smaller chunks, while the run still fails the
+// same way. The candidates of one chunk size run `jobs` at a time; the first
+// in order that fails the same way is taken, so the result is that of one run
+// after another.
+TOutcome shrink(TRunner &runner, std::uint64_t seed, QList<int> steps, TOutcome failed, QList<int> &kept, int jobs)
 {
     steps = upToFailure(steps, failed);
     int chunks = 2;
     while (steps.size() > 1) {
         const int size = int((steps.size() + chunks - 1) / chunks);
-        bool smaller = false;
-        for (int start = 0; start < steps.size() && !smaller; start += size) {
+        QList<QList<int>> candidates;
+        for (int start = 0; start < steps.size(); start += size) {
             QList<int> candidate = steps;
             candidate.remove(start, std::min<qsizetype>(size, steps.size() - start));
-            if (candidate.isEmpty())
-                continue;
-            const TOutcome o = runner.Run(seed, candidate);
+            if (!candidate.isEmpty())
+                candidates << candidate;
+        }
+        bool smaller = false;
+        QList<QProcess *> running;
+        int next = 0, judged = 0;
+        while (judged < candidates.size() && !smaller) {
+            while (next < candidates.size() && running.size() < std::max(1, jobs))
+                running << runner.Start(seed, candidates[next++]);
+            const TOutcome o = TRunner::Finish(running.takeFirst());
             if (!o.passed && findingOf(o) == findingOf(failed)) {
-                steps = upToFailure(candidate, o);
+                steps = upToFailure(candidates[judged], o);
                 failed = o;
                 chunks = std::max(chunks - 1, 2);
                 smaller = true;
             }
+            ++judged;
+        }
+        for (QProcess *p : running) {
+            p->kill();
+            p->waitForFinished();
+            delete p;
         }
         if (!smaller) {
             if (chunks >= steps.size())
@@ -235,12 +253,12 @@ QStringList caseLines(const QString &name, std::uint64_t seed, const QList<int> 
                       const QList<QPair<int, QString>> &did);
 
 void report(TRunner &runner, std::uint64_t seed, const QList<int> &steps, const TOutcome &failed,
-            const QString &program)
+            const QString &program, int jobs)
 {
     out(QStringLiteral("seed %1 fails \"%2\": %3").arg(seed).arg(failed.check, failed.detail));
     out(QStringLiteral("  shrinking..."));
     QList<int> kept;
-    const TOutcome shortest = shrink(runner, seed, steps, failed, kept);
+    const TOutcome shortest = shrink(runner, seed, steps, failed, kept, jobs);
     out(QStringLiteral("  shortest sequence, %1 steps, fails \"%2\": %3")
             .arg(kept.size())
             .arg(shortest.check, shortest.detail));
@@ -399,7 +417,7 @@ int runFixed(const QString &program, bool awaiting, const QString &only)
             out(QStringLiteral("%1: %2 steps, %3").arg(job.name).arg(o.steps.size()).arg(o.passed ? "passed" : "FAILED"));
             if (!o.passed) {
                 ++failures;
-                report(runner, job.seed, job.steps, o, program);
+                report(runner, job.seed, job.steps, o, program, 2);
             }
             continue;
         }
@@ -442,7 +460,7 @@ int runLong(const QString &program, int seconds, int jobs, int steps, std::uint6
             continue;
         }
         shrunk << kindOf(o);
-        report(runner, seed, firstSteps(steps), o, program);
+        report(runner, seed, firstSteps(steps), o, program, jobs);
     }
     out(QStringLiteral("%1 runs of %2 steps (seeds %3 to %4), %5 failed, %6 s")
             .arg(runs)
@@ -482,6 +500,9 @@ int main(int argc, char **argv)
     const QCommandLineOption ignoreOption(
         QStringLiteral("ignore"), QStringLiteral("Checks not counted (a known fault), comma-separated."),
         QStringLiteral("checks"));
+    const QCommandLineOption shrinkOption(QStringLiteral("shrink"),
+                                          QStringLiteral("Runs this seed and, when it fails, shrinks it."),
+                                          QStringLiteral("seed"));
     const QCommandLineOption awaitingOption(QStringLiteral("awaiting"),
                                             QStringLiteral("The corpus's cases that wait for a mend."));
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("One case of the corpus."),
@@ -489,7 +510,7 @@ int main(int argc, char **argv)
     const QCommandLineOption traceOption(QStringLiteral("trace"),
                                          QStringLiteral("With --run: what each step changed, and its time."));
     parser.addOptions({runOption, onlyOption, stepsOption, longOption, timeOption, jobsOption, firstOption,
-                       ignoreOption, traceOption, awaitingOption, caseOption});
+                       ignoreOption, traceOption, awaitingOption, caseOption, shrinkOption});
     parser.process(app);
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList ignored = parser.value(ignoreOption).split(u',', Qt::SkipEmptyParts);
@@ -503,6 +524,23 @@ int main(int argc, char **argv)
             steps = firstSteps(parser.value(stepsOption).toInt());
         }
         return runHere(parser.value(runOption).toULongLong(), steps, ignored, parser.isSet(traceOption));
+    }
+    if (parser.isSet(shrinkOption)) {
+        TRunner runner(program, ignored);
+        const std::uint64_t seed = parser.value(shrinkOption).toULongLong();
+        QList<int> steps = firstSteps(parser.value(stepsOption).toInt());
+        if (parser.isSet(onlyOption)) {
+            steps.clear();
+            for (const QString &n : parser.value(onlyOption).split(u',', Qt::SkipEmptyParts))
+                steps << n.toInt();
+        }
+        const TOutcome o = runner.Run(seed, steps);
+        if (o.passed) {
+            out(QStringLiteral("seed %1 passes").arg(seed));
+            return 0;
+        }
+        report(runner, seed, steps, o, program, std::max(1, parser.value(jobsOption).toInt()));
+        return 1;
     }
     if (parser.isSet(longOption)) {
         const std::uint64_t first = parser.isSet(firstOption)
