@@ -586,7 +586,9 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
         offered << TPrompt::Ok;
     const int answer = chooser_ ? offered[Pick(int(offered.size()))] : offered[0];
     boxes_ << TBox{kind, text, buttons, answer};
-    Say(boxName(text) + QStringLiteral(" -> ") + buttonName(answer));
+    // Named without the run's own folder, so that a step says the same in every run.
+    Say(boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString())) + QStringLiteral(" -> ") +
+        buttonName(answer));
     if (text == LoadStrDll(33) && answer == TPrompt::Cancel)
         saveCancelled_ = true;
     // Now and then a second copy hands a file over while the box is open.

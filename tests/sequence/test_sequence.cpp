@@ -339,20 +339,21 @@ QList<TCase> loadCorpus(const QString &name, QString &error)
     return cases;
 }
 
-// Empty when the case replayed as recorded and passed; else what went otherwise.
+// Empty when the case passed and replayed as recorded; else what went
+// otherwise. A step is told by the command it chose (its text up to the first
+// "; "): the questions that follow may differ where the case's fault is mended.
 QString judgeCase(const TCase &c, const TOutcome &o)
 {
+    if (!o.passed)
+        return QStringLiteral("fails \"%1\": %2").arg(o.check, o.detail);
+    const auto chosen = [](const QString &did) { return did.section(QStringLiteral("; "), 0, 0); };
     for (qsizetype i = 0; i < c.did.size(); ++i) {
-        const QString did = i < o.steps.size() ? o.steps[i].second : QString();
-        if (i < o.steps.size() && did != c.did[i])
+        const QString did = o.steps.value(i).second;
+        if (chosen(did) != chosen(c.did[i]))
             return QStringLiteral("step %1 no longer does what it did: \"%2\", recorded \"%3\"")
                 .arg(c.steps[i])
                 .arg(did, c.did[i]);
-        if (i >= o.steps.size())
-            break;
     }
-    if (!o.passed)
-        return QStringLiteral("fails \"%1\": %2").arg(o.check, o.detail);
     return QString();
 }
 
