@@ -131,7 +131,12 @@ public:
                 o.failedStep = o.steps.isEmpty() ? -1 : o.steps.last().first;
             }
         }
-        if (!ended || p->exitStatus() != QProcess::NormalExit || (p->exitCode() != 0 && p->exitCode() != 3)) {
+        if (p->error() == QProcess::FailedToStart) {
+            // No verdict at all (the program was being rebuilt, say): never a finding of the program.
+            o.passed = false;
+            o.check = QStringLiteral("no run");
+            o.detail = QStringLiteral("the test program did not start: ") + p->errorString();
+        } else if (!ended || p->exitStatus() != QProcess::NormalExit || (p->exitCode() != 0 && p->exitCode() != 3)) {
             o.passed = false;
             o.check = QStringLiteral("crash");
             // The sanitizer's summary, else the end of what the run wrote.
@@ -256,6 +261,8 @@ void report(TRunner &runner, std::uint64_t seed, const QList<int> &steps, const 
             const QString &program, int jobs)
 {
     out(QStringLiteral("seed %1 fails \"%2\": %3").arg(seed).arg(failed.check, failed.detail));
+    if (failed.check == QLatin1String("no run"))
+        return;
     out(QStringLiteral("  shrinking..."));
     QList<int> kept;
     const TOutcome shortest = shrink(runner, seed, steps, failed, kept, jobs);
