@@ -284,7 +284,7 @@ constexpr Text texts[] = {
     {363, u"none"},
     {364, u"Keys bound to a board that changes or goes lose their binding."},
     {365, u"Take the boards of the system? No keeps the boards of the project."},
-    {370, u"Key %1 has no place in the file %s: it is not written to it."},
+    {370, u"Key 223 has no place in the file %s: it is not written to it."},
 };
 
 } // namespace

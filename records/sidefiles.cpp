@@ -435,7 +435,7 @@ bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile)
     QString cut = SideFileCutText(name, cutNames, cutHints);
     if (LastKeyLeftOut(ctx.Config.Get(), n))
         cut += (cut.isEmpty() ? QString() : QStringLiteral("\n")) +
-               LoadStrDll(TextLastKeyLeftOut).arg(PcKeyLimit).replace(QStringLiteral("%s"), name);
+               LoadStrDll(TextLastKeyLeftOut).replace(QStringLiteral("%s"), name);
     if (!cut.isEmpty())
         ctx.Log.LogEntry(TReportKind::Warning, cut);
     if (!ctx.Quiet) {

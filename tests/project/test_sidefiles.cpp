@@ -497,7 +497,7 @@ private slots:
         QString cut = SideFileCutText(side, {1}, {2});
         QVERIFY(cut.contains(LoadStrDll(352) + QStringLiteral(" 1")));
         if (lastKeyNamed)
-            cut += QLatin1Char('\n') + LoadStrDll(370).arg(223).replace(QStringLiteral("%s"), side);
+            cut += QLatin1Char('\n') + LoadStrDll(370).replace(QStringLiteral("%s"), side);
         QCOMPARE(prompt_.asked().size(), 1);
         QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Warning);
         QCOMPARE(prompt_.texts()[0],
