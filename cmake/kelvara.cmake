@@ -14,8 +14,12 @@ function(kelvara_library name type)
   endif()
 endfunction()
 
-# kelvara_test(NAME SOURCES... LIBS libs...): one test executable under ctest,
-# run offscreen, with the program folder on its rpath.
+# Runs a test that binds UDP 60000/60001 in a network namespace of its own
+# (or says which port another program holds): cmake/privatenet.py.
+set(KELVARA_PRIVATE_NET /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/privatenet.py)
+
+# kelvara_test(NAME SOURCES... LIBS libs... [LOCKS udp]): one test executable
+# under ctest, run offscreen, with the program folder on its rpath.
 function(kelvara_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
@@ -25,7 +29,12 @@ function(kelvara_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     KELVARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVARA_BIN_DIR="${KELVARA_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if("udp" IN_LIST T_LOCKS)
+    # The relay's fixed ports: a network of the test's own where it can have one.
+    add_test(NAME ${name} COMMAND ${KELVARA_PRIVATE_NET} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

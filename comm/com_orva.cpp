@@ -86,7 +86,11 @@ QString TApdA::DeviceName() const
 
 QString TApdA::PortLabel() const
 {
-    return QStringLiteral("COM%1 (%2)").arg(FComNumber).arg(DeviceName());
+    // Asked for in every log entry: the device folder is read once per port.
+    if (FLabel.isEmpty())
+        FLabel = QStringLiteral("COM%1 (%2)").arg(FComNumber).arg(FDevice.isEmpty() ? platform::ComPort(FComNumber).Name
+                                                                                   : FDevice);
+    return FLabel;
 }
 
 bool TApdA::Open() const
@@ -121,6 +125,7 @@ bool TApdA::SetOpen(bool open)
     ResetLink();
     FLastError = TLinkError::None;
     FLastErrorText.clear();
+    FLabel.clear(); // an adapter may have come or gone since
     const QString device = DeviceName();
     FPort.setPortName(device);
     FPort.setBaudRate(FBaud);

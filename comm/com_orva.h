@@ -55,7 +55,11 @@ public:
     ~TApdA() override;
 
     // Port parameters; they take effect at the next open.
-    void SetComNumber(int number) { FComNumber = number; }
+    void SetComNumber(int number)
+    {
+        FComNumber = number;
+        FLabel.clear();
+    }
     int ComNumber() const { return FComNumber; }
     void SetBaud(int baud) { FBaud = baud; }
     int Baud() const { return FBaud; }
@@ -73,9 +77,14 @@ public:
     int WM() const { return FWM; }
 
     // The device of the port: an explicit path when set, else the COM map.
-    void SetDeviceName(const QString &path) { FDevice = path; }
+    void SetDeviceName(const QString &path)
+    {
+        FDevice = path;
+        FLabel.clear();
+    }
     QString DeviceName() const;
-    // "COM1 (/dev/ttyS0)", used in every message about the port.
+    // "COM1 (/dev/ttyS0)", "COM3 (/dev/ttyUSB0, usb-...)": the number and the
+    // device it means, used in every message about the port.
     QString PortLabel() const;
 
     // Opens or closes the port; both reset the receive state machine and the
@@ -154,6 +163,7 @@ private:
     bool FSettingLines = false;
     int FComNumber = 1;
     QString FDevice;
+    mutable QString FLabel; // PortLabel as the COM map gave it last
     int FBaud = 9600;
     QSerialPort::Parity FParity = QSerialPort::SpaceParity;
     QSerialPort::StopBits FStopBits = QSerialPort::OneStop;

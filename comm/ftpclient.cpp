@@ -396,7 +396,9 @@ TFTPCL::Result FtpWorker::Run(const TCommand &command, std::shared_ptr<std::atom
         const int cmd = TFTPCL::DownloadOp;
         // Into a temporary file beside the target, renamed only on success.
         QSaveFile file(command.Local);
-        if (!file.open(QIODevice::WriteOnly)) {
+        // Unbuffered: a write the disk cannot take fails at once with the
+        // system's reason, and the commit has nothing left to lose.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             events.push_back({true, std::int32_t(CURLE_WRITE_ERROR),
                               FtpErrorMessage(TFtpError::LocalFile, command.Local, file.errorString())});
             events.push_back({true, 100 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" failure")});
@@ -414,10 +416,17 @@ TFTPCL::Result FtpWorker::Run(const TCommand &command, std::shared_ptr<std::atom
             events.push_back({false, -1, QStringLiteral("Data Transfer complete")});
             events.push_back({false, 200 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" success")});
         } else {
+            // Taken before the cancel, which puts its own text in its place.
+            const bool fileFailed = file.error() != QFileDevice::NoError;
+            const QString reason = file.errorString();
             file.cancelWriting();
             if (rc == CURLE_OK) {
                 events.push_back({true, std::int32_t(CURLE_WRITE_ERROR),
-                                  FtpErrorMessage(TFtpError::LocalFile, command.Local, file.errorString())});
+                                  FtpErrorMessage(TFtpError::LocalFile, command.Local, reason)});
+                events.push_back({true, 100 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" failure")});
+            } else if (rc == CURLE_WRITE_ERROR && fileFailed) {
+                events.push_back(
+                    {true, std::int32_t(rc), FtpErrorMessage(TFtpError::LocalFile, command.Local, reason)});
                 events.push_back({true, 100 + cmd, TFTPCL::OperationName(cmd) + QStringLiteral(" failure")});
             } else {
                 Failed(events, rc, cmd, result.information, command.Local);

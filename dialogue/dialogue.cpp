@@ -67,11 +67,13 @@ void TakeTable(TSystemImage &image, ImageTable table, const Byte *data, int leng
 
 void TDialogueHost::Delay(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, ms - clock.elapsed())));
-    while (clock.elapsed() < ms);
+    // Served once at least, then asleep until an event or the time comes.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms <= 0)
+        return;
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 TDialogue::TDialogue(TDialogueHost &host, TDialoguePrompt &prompt, QObject *parent)
@@ -168,6 +170,33 @@ void TDialogue::ReportFailure(const char *where, const std::exception &e)
         AbortSession(OperationMode == opmode::Read);
 }
 
+bool TDialogue::AskConsole(int console, const QString &caption, const QString &okText, const QString &cancelText,
+                           Byte &type)
+{
+    ++boxDepth_;
+    inConsoleQuestion_ = true;
+    failureAfterQuestion_.clear();
+    bool yes = false;
+    {
+        struct Depth {
+            int &depth;
+            bool &question;
+            ~Depth()
+            {
+                --depth;
+                question = false;
+            }
+        } depth{boxDepth_, inConsoleQuestion_};
+        yes = prompt_.AskConsole(console, caption, okText, cancelText, type);
+    }
+    if (!failureAfterQuestion_.isEmpty()) {
+        const QString text = std::exchange(failureAfterQuestion_, QString());
+        Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
+        return false;
+    }
+    return yes;
+}
+
 int TDialogue::Ask(TDialoguePrompt::Kind kind, const QString &text, TDialoguePrompt::Buttons buttons)
 {
     ++boxDepth_;
@@ -190,8 +219,11 @@ bool TDialogue::OpenPort()
         portOpen_ = true;
         return true;
     }
-    const QString text = LoadStrDll(143) + QStringLiteral(" (COM ") + QString::number(ComNumber) + QLatin1Char(')');
-    host_.AddLogEntry(1, reason.isEmpty() ? text : text + CRLF + reason);
+    // The port's own reason names the device behind the number and what to do.
+    QString text = LoadStrDll(143) + QStringLiteral(" (COM ") + QString::number(ComNumber) + QLatin1Char(')');
+    if (!reason.isEmpty())
+        text += CRLF + reason;
+    host_.AddLogEntry(1, text);
     Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
     return false;
 }
@@ -479,9 +511,7 @@ bool TDialogue::SelectPultToRead()
         if (!host_.Quiet()) {
             Byte type = ConsoleType(n);
             UnlockUserInterface();
-            ++boxDepth_;
-            yes = prompt_.AskConsole(n, LoadStrDll(63), LoadStrDll(64), LoadStrDll(120), type);
-            --boxDepth_;
+            yes = AskConsole(n, LoadStrDll(63), LoadStrDll(64), LoadStrDll(120), type);
             if (!SessionRunning())
                 return false; // ended while the question was open
             LockUserInterface();
@@ -845,9 +875,7 @@ bool TDialogue::SelectPultToWrite()
         if (!host_.Quiet()) {
             Byte type = ConsoleType(n);
             UnlockUserInterface();
-            ++boxDepth_;
-            yes = prompt_.AskConsole(n, LoadStrDll(65), LoadStrDll(66), LoadStrDll(13), type);
-            --boxDepth_;
+            yes = AskConsole(n, LoadStrDll(65), LoadStrDll(66), LoadStrDll(13), type);
             if (!SessionRunning())
                 return false; // ended while the question was open
             LockUserInterface();
@@ -889,8 +917,14 @@ void TDialogue::PortFailed(const QString &message)
         const QString text = LoadStrDll(61) + CRLF + CRLF + message;
         // A box already open (a question, the watchdog) is not stacked with a
         // second one: the session ends and the status bar says why.
-        if (boxDepth_ == 0)
+        if (boxDepth_ == 0) {
             Ask(Prompt::Kind::Error, text, Prompt::Bit(Prompt::Ok));
+        } else if (inConsoleQuestion_) {
+            // The question can no longer be answered: it ends, and the box
+            // follows as soon as it has gone.
+            failureAfterQuestion_ = text;
+            prompt_.EndConsoleQuestion();
+        }
         if (SessionRunning()) {
             if (mode == opmode::BoardsForWrite)
                 OperationMode = opmode::Write; // ends the write that waits for the boards too
@@ -1026,6 +1060,10 @@ TDialogue::Check TDialogue::CheckReadSystem(const DynPole &a)
             return Check::Ignored;
         return take();
     case dlg::TimeKeeperStep:
+        // An acknowledgement is no memory listing: a refusal is reported as
+        // one (ReadAcknowledgement), never listed and finished as a success.
+        if (length >= 6 && (a[0] == 0x0A || a[0] == 0x87))
+            return Check::Ignored;
         TimeKeeperListing(a);
         return take();
     default:
@@ -1112,12 +1150,7 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
 
     // Every record is checked before anything changes: a board error leaves
     // the slots, the card buttons and the bindings as they were.
-    struct TBoard {
-        int slot;
-        Byte code;
-        QString name;
-    };
-    std::vector<TBoard> boards;
+    std::vector<dlg::BoardRead> boards;
     for (int r = 0; r < data / 3; ++r) {
         const Byte *rec = a.data() + dlg::HeaderSize + 3 * r;
         const int slot = (rec[1] >> 4) + (rec[0] == 0xFE ? 16 : 0);
@@ -1137,6 +1170,13 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
             boards.push_back({slot, code, cut});
     }
 
+    // A boards-only read works on the open project: the boards are taken
+    // when the session ends, and only when the engineer agrees to what they
+    // change (TakeBoardsRead).
+    if (OperationMode == opmode::BoardsOnly) {
+        boardsRead_ = std::move(boards);
+        return Check::Accepted;
+    }
     if (OperationMode != opmode::BoardsForWrite)
         host_.FreeCardButtons();
     bool created = false;
@@ -1158,7 +1198,7 @@ TDialogue::Check TDialogue::Boards(const DynPole &a)
     if (created && list)
         apult->TypNumlinov = list->TypNumlin();
 
-    for (const TBoard &board : boards) {
+    for (const dlg::BoardRead &board : boards) {
         if (OperationMode == opmode::BoardsForWrite) {
             apult->DoskySystemu[board.slot].Meno = board.name;
             apult->DoskySystemu[board.slot].Kod = board.code;
@@ -1663,6 +1703,8 @@ void TDialogue::FinishSession(bool free)
         // A side file that could not be written is no success "without errors".
         const bool clean = mode != opmode::BoardsOnly && !(mode == opmode::Write && sideFileFailed_);
         OperationMode = opmode::Idle;
+        if (mode == opmode::BoardsOnly)
+            TakeBoardsRead();
         if (!host_.Quiet() && mode != 6 && mode != 7)
             Ask(Prompt::Kind::Information,
                 clean ? LoadStrDll(71) + QLatin1Char(' ') + LoadStrDll(72) : LoadStrDll(71),
@@ -1679,6 +1721,51 @@ void TDialogue::FinishSession(bool free)
         return;
     }
     emit SessionFinished(true);
+}
+
+void TDialogue::TakeBoardsRead()
+{
+    std::optional<std::vector<dlg::BoardRead>> read;
+    read.swap(boardsRead_);
+    TAPult *apult = host_.Model();
+    if (!apult || !read)
+        return;
+    const QList<dlg::BoardChange> changes =
+        dlg::BoardsReadChanges(*apult, *read, [this](int slot) { return host_.Card(slot) != nullptr; });
+    // The same boards: nothing of the project changes.
+    if (changes.isEmpty())
+        return;
+    // Keys would ring lines of another card: never without the engineer's
+    // word. Boards that no key uses (a new project's) are taken as they are.
+    bool keysBound = false;
+    for (const dlg::BoardChange &c : changes)
+        keysBound = keysBound || !c.keys[0].isEmpty() || !c.keys[1].isEmpty();
+    if (keysBound) {
+        const QString text = dlg::BoardsReadQuestion(changes);
+        const bool take =
+            !host_.Quiet() && Ask(Prompt::Kind::Confirmation, text,
+                                  Prompt::Bit(Prompt::Yes) | Prompt::Bit(Prompt::No)) == Prompt::Yes;
+        host_.AddLogEntry(0, text + CRLF + (take ? QStringLiteral("mrYes") : QStringLiteral("mrNo")));
+        if (!take)
+            return;
+    }
+    dlg::UnbindChangedSlots(*apult, changes,
+                            [this](int console, int key) { host_.KeyCleared(console, key); });
+    host_.FreeCardButtons();
+    for (const dlg::BoardChange &c : changes)
+        if (c.system.isEmpty())
+            apult->SlotyDosiek[c.slot] = TSlotEntry();
+    TZoznam *list = host_.BoardList();
+    for (const dlg::BoardRead &board : *read) {
+        apult->SlotyDosiek[board.slot].Meno = board.name;
+        host_.CreateCardByName(board.name, board.slot);
+        if (TCardOld *card = host_.Card(board.slot))
+            apult->SlotyDosiek[board.slot].Kod = card->GetCardNum(apult->TypSystemu);
+        if (list)
+            apult->TypDosiek = list->GetType() & 1;
+    }
+    host_.MarkModified();
+    host_.RefreshShownCard();
 }
 
 void TDialogue::AbortSession(bool freeModel)

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "cardpack/konstkarty.h"
+#include "dialogue/boardcheck.h"
 #include "dialogue/dialoguehost.h"
 #include "dialogue/readrequests.h"
 
@@ -153,6 +155,9 @@ private:
     Check CheckWriteSystem(const DynPole &a);
     Check CheckWriteConsoles(const DynPole &a);
     Check Boards(const DynPole &a);
+    // The boards of a boards-only read, taken into the project when they change
+    // nothing or the engineer agrees; else the project keeps its boards.
+    void TakeBoardsRead();
     void DataVersion(const DynPole &a);
     void TimeKeeperListing(const DynPole &a);
     void Acknowledgement(const DynPole &a, bool console);
@@ -177,6 +182,10 @@ private:
     Check TestStepAcknowledgement(const DynPole &a, bool console);
     bool SessionRunning() const { return Kom != 0 || OperationMode != 0; }
     int Ask(TDialoguePrompt::Kind kind, const QString &text, TDialoguePrompt::Buttons buttons);
+    // The console question; false also when the port failed while it was open
+    // (the question then ends and the failure's box follows it).
+    bool AskConsole(int console, const QString &caption, const QString &okText, const QString &cancelText,
+                    Byte &type);
     QString TimeoutText() const;
     void ReportFailure(const char *where, const std::exception &e);
 
@@ -187,7 +196,10 @@ private:
     bool pcAsked_ = false;
     bool inWatchdogBox_ = false;
     int boxDepth_ = 0;          // boxes of the dialogue open now
+    bool inConsoleQuestion_ = false;
+    QString failureAfterQuestion_; // the port failed while the console question was open
     bool portOpen_ = false;     // opened by this session and not closed since
     bool writePending_ = false; // a write waits for its boards re-read
     bool sideFileFailed_ = false;
+    std::optional<std::vector<dlg::BoardRead>> boardsRead_; // a boards-only read's answer
 };

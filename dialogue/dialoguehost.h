@@ -46,6 +46,9 @@ public:
     // True when closed with OK.
     virtual bool AskConsole(int console, const QString &caption, const QString &okText,
                             const QString &cancelText, Byte &type) = 0;
+    // Ends an open console question as Cancel does (the port has failed
+    // under it); harmless when none is open.
+    virtual void EndConsoleQuestion() {}
 };
 
 // The main window's side of the dialogue.
@@ -90,6 +93,12 @@ public:
     virtual QString ProjectName() { return {}; }
     virtual void SetProjectName(const QString &name) { (void)name; }
     virtual void MarkModified() {}
+    // Key `key` of console `console` lost its binding: its controls show it empty.
+    virtual void KeyCleared(int console, int key)
+    {
+        (void)console;
+        (void)key;
+    }
     // The project has changes that are not saved.
     virtual bool ProjectModified() { return false; }
     // The save prompt before a write: 1 save under a chosen name, 4 save

@@ -9,7 +9,14 @@ namespace ConfigReport
 namespace
 {
 
-bool boundToKey(Byte key)
+// A line with keys on its extended lines but none of its own (253) is listed
+// too: those extended lines stand under it.
+bool lineListed(Byte key)
+{
+    return key != 255;
+}
+
+bool extListed(Byte key)
 {
     return key < KeyCount;
 }
@@ -54,14 +61,14 @@ QStringList ReportLines(const TAPult &cfg)
                 const TLinka *line = board->Linky[j].get();
                 if (!line)
                     continue;
-                if (boundToKey(line->Klavesa))
+                if (lineListed(line->Klavesa))
                     out << QString(5, u' ') + QString::number(j) + QStringLiteral(". ") + lineText + u' ' +
                                line->MenoLinky + QStringLiteral(" (") + QString::number(line->CisloLinky) +
                                QStringLiteral(") - ") + keyText + u' ' + QString::number(line->Klavesa);
                 const int exts = qMin<int>(line->PocetRLiniek, ExtLineCount);
                 for (int e = 0; e < exts; ++e) {
                     const TRLinka *ext = line->RLinky[e].get();
-                    if (!ext || !boundToKey(ext->Klavesa))
+                    if (!ext || !extListed(ext->Klavesa))
                         continue;
                     out << QString(e < 10 ? 9 : 8, u' ') + QString::number(e) + QStringLiteral(". ") +
                                extText + u' ' + ext->MenoRLinky + QStringLiteral(" (") +

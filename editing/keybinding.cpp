@@ -106,6 +106,24 @@ TKlavesa &freshKey(TPult &console, int k)
     return *place;
 }
 
+// The line as the consoles bind it: held by a key or by its extended lines'
+// keys (253); the active console's first; none when every console has it free.
+const TLinka *boundLineOf(const TAPult &config, int active, int slot, int line)
+{
+    auto bound = [&](int c) -> const TLinka * {
+        if (c < 0 || c >= ConsoleCount)
+            return nullptr;
+        const TLinka *l = lineAt(config.Pulty[c].get(), slot, line);
+        return l && (l->Klavesa < KeyCount || l->Klavesa == 253) ? l : nullptr;
+    };
+    if (const TLinka *l = bound(active))
+        return l;
+    for (int c = 0; c < ConsoleCount; ++c)
+        if (const TLinka *l = bound(c))
+            return l;
+    return nullptr;
+}
+
 Byte lineCountFor(int buttons, int line)
 {
     return Byte(std::clamp(std::max(buttons, line + 1), 1, LineCount));
@@ -132,6 +150,52 @@ QString WithoutLastPart(const QString &name)
 QString ShortLinePos(int slot)
 {
     return LinePosName(slot).mid(3, 2);
+}
+
+TDoska &BoardOfSlot(TAPult &config, int consoleNo, int slot, TCardOld *card)
+{
+    TPult &console = *config.Pulty[consoleNo];
+    auto &place = console.Dosky[slot];
+    if (!place)
+        place = std::make_unique<TDoska>();
+    TDoska &board = *place;
+    if (!board.MenoDosky.isEmpty())
+        return board;
+    // As another console has it: its name, code, line count, and its lines
+    // with their names and types, free here.
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *other = c == consoleNo ? nullptr : config.Pulty[c].get();
+        const TDoska *model = other ? other->Dosky[slot].get() : nullptr;
+        if (!model || model->MenoDosky.isEmpty())
+            continue;
+        board.MenoDosky = model->MenoDosky;
+        board.CisloDosky = model->CisloDosky;
+        board.PocetLiniek = std::max(board.PocetLiniek, model->PocetLiniek);
+        for (int l = 0; l < std::min<int>(model->PocetLiniek, LineCount); ++l) {
+            const TLinka *from = model->Linky[l].get();
+            if (!from || board.Linky[l])
+                continue;
+            auto line = std::make_unique<TLinka>();
+            line->MenoLinky = from->MenoLinky;
+            line->CisloLinky = from->CisloLinky;
+            board.Linky[l] = std::move(line);
+        }
+        return board;
+    }
+    // Else as the slot's card (or, without one, the slot's entry) gives it.
+    if (card) {
+        board.MenoDosky = card->GetCardName();
+        board.CisloDosky = card->GetCardNum(config.TypSystemu);
+        board.PocetLiniek =
+            std::max<Byte>(board.PocetLiniek, Byte(std::min<int>(card->LinCount(), LineCount)));
+    } else {
+        QString name = config.SlotyDosiek[slot].Meno;
+        if (const int at = int(name.indexOf(QStringLiteral("Card"))); at >= 0)
+            name = name.left(at);
+        board.MenoDosky = name.mid(1);
+        board.CisloDosky = config.SlotyDosiek[slot].Kod;
+    }
+    return board;
 }
 
 bool IsConfiguredKey(const TKlavesa *key)
@@ -258,9 +322,62 @@ QStringList BindingFaults(const TAPult &config, TZoznam *boardList)
                 faults << who + QStringLiteral(": its line is missing");
                 continue;
             }
+            // Save writes a board's lines up to its count and a line's
+            // extended lines up to theirs: a key beyond them comes back unbound.
+            const TDoska &board = *p->Dosky[key->HWPozicDosky];
+            if (key->PozicLinky >= board.PocetLiniek)
+                faults << who + QStringLiteral(": line %1 beyond the board's %2 lines")
+                                    .arg(key->PozicLinky)
+                                    .arg(board.PocetLiniek);
+            if (key->PozicRLinky != 255 && key->PozicRLinky >= line->PocetRLiniek)
+                faults << who + QStringLiteral(": extended line %1 beyond the line's %2")
+                                    .arg(key->PozicRLinky)
+                                    .arg(line->PocetRLiniek);
             const TRLinka *ext = key->PozicRLinky != 255 ? extAt(line, key->PozicRLinky) : nullptr;
             if (line->Klavesa != k && !(ext && ext->Klavesa == k))
                 faults << who + QStringLiteral(": its line does not point back");
+        }
+    }
+    faults << LineNumberFaults(config);
+    return faults;
+}
+
+QStringList LineNumberFaults(const TAPult &config)
+{
+    QStringList faults;
+    // Numbers by position are the board's own; running numbers are given.
+    if (config.TypNumlinov == 0)
+        return faults;
+    struct Holder {
+        int console = -1, key = -1, slot = -1, line = -1;
+        QString Text() const
+        {
+            return QStringLiteral("slot %1 line %2 (console %3 key %4)")
+                .arg(slot)
+                .arg(line)
+                .arg(console)
+                .arg(key);
+        }
+    };
+    // The UNI table is one for both consoles: a number names one line in both.
+    std::array<Holder, 256> byNumber;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = config.Pulty[c].get();
+        if (!p)
+            continue;
+        for (int k = 0; k < KeyCount; ++k) {
+            const TKlavesa *key = p->Klavesy[k].get();
+            if (!key || key->MenoLinky == NekonfName || key->TypLinky > 254 || key->NumLin == 255 ||
+                key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount)
+                continue;
+            const Holder here{c, k, key->HWPozicDosky, key->PozicLinky};
+            Holder &held = byNumber[key->NumLin];
+            if (held.console < 0)
+                held = here;
+            else if (held.slot != here.slot || held.line != here.line)
+                faults << QStringLiteral("line number %1 held by %2 and %3")
+                              .arg(key->NumLin)
+                              .arg(held.Text(), here.Text());
         }
     }
     return faults;
@@ -344,38 +461,69 @@ bool TKeyBinding::AssignLineToKey(int k, const TLineSelection &sel, TBindingChan
         const QString chosen = typeChoice ? sel.CheckedType : pressed;
         if (chosen.isEmpty() || !sel.HasPressedButton)
             return false;
-        if (k < 0 || k >= KeyCount || sel.Slot < 0 || sel.Slot >= BoardCount || !card)
+        if (k < 0 || k >= KeyCount || sel.Slot < 0 || sel.Slot >= BoardCount || !card || l >= LineCount)
             return false;
         const int s = sel.Slot;
-        TDoska *board = console->Dosky[s].get();
-        if (!board || l >= LineCount || !board->Linky[l])
-            return false;
-        TLinka &line = *board->Linky[l];
+        // The selection does not make boards or lines: a line not yet there is free.
+        TDoska *present = console->Dosky[s].get();
+        const TLinka *existing = present ? present->Linky[l].get() : nullptr;
+        const TLinka freeLine;
+        const TLinka &now = existing ? *existing : freeLine;
         const bool keyTaken = isBoundBack(console, k);
+        // The board and line the binding writes, made when missing.
+        auto lineToBind = [&]() -> std::pair<TDoska *, TLinka *> {
+            TDoska &board = BoardOfSlot(*Config, Console, s, card);
+            auto &place = board.Linky[l];
+            if (!place)
+                place = std::make_unique<TLinka>();
+            return {&board, place.get()};
+        };
 
         if (sel.Extended()) {
             const int r = sel.ExtPosition;
             if (r >= ExtLineCount)
                 return false;
-            const TRLinka *old = line.RLinky[r].get();
+            const TRLinka *old = now.RLinky[r].get();
             if ((old && heldByOtherKey(console, old->Klavesa, k, s, l, r))
                 || (keyTaken && !(old && old->Klavesa == k)))
                 return false;
 
-            board->PocetLiniek = lineCountFor(sel.LineButtonCount, l);
-            const QString typeName = typeChoice ? chosen + u'-' + QString::number(l) : chosen;
+            // A line a console binds keeps its name and type: a new extended
+            // line neither renames it nor changes the type its other keys
+            // carry. Else the chosen type names it; without a choice the card
+            // keeps the type it shows (the extended line's caption is no type).
+            const TLinka *held = boundLineOf(*Config, Console, s, l);
+            QString typeName;
+            if (held)
+                typeName = StripLinePosPrefix(held->MenoLinky);
+            else if (typeChoice)
+                typeName = chosen + u'-' + QString::number(l);
+            else
+                typeName = card->GetNameLin(l);
             card->SetNameLin(l, typeName);
+            if (!card->IsRozsirLin(l))
+                return false; // no line with extended lines to bind to
             change.LineButtonCaption = card->GetNameLin(l);
 
+            auto [board, linePtr] = lineToBind();
+            TLinka &line = *linePtr;
+            board->PocetLiniek = lineCountFor(sel.LineButtonCount, l);
             const QString cardOrLine = (card->IsRozsirLin(l) && !(card->GetType() & 1)) ? card->GetCardName()
                                                                                          : card->GetNameLin(l);
-            line.MenoLinky = LinePosName(s) + Separator + cardOrLine;
-            line.CisloLinky = card->GetTypLinNum(card->GetNameLin(l));
+            if (held != &line) {
+                line.MenoLinky = LinePosName(s) + Separator + cardOrLine;
+                line.CisloLinky = held ? held->CisloLinky : card->GetTypLinNum(card->GetNameLin(l));
+            }
             if (line.Klavesa == 255)
                 line.Klavesa = 253;
             change.DisableTypePanel = true;
 
-            line.PocetRLiniek = card->GetNumRozsir(l);
+            // The count never falls and covers every bound place, or Save would drop the bindings beyond it.
+            int count = std::max({int(line.PocetRLiniek), int(card->GetNumRozsir(l)), r + 1});
+            for (int e = count; e < ExtLineCount; ++e)
+                if (line.RLinky[e] && line.RLinky[e]->Klavesa < KeyCount)
+                    count = e + 1;
+            line.PocetRLiniek = Byte(count);
             auto &extPlace = line.RLinky[r];
             if (!extPlace)
                 extPlace = std::make_unique<TRLinka>();
@@ -404,10 +552,13 @@ bool TKeyBinding::AssignLineToKey(int k, const TLineSelection &sel, TBindingChan
             return true;
         }
 
-        if (heldByOtherKey(console, line.Klavesa, k, s, l, 255) || (keyTaken && line.Klavesa != k))
+        if (heldByOtherKey(console, now.Klavesa, k, s, l, 255) || (keyTaken && now.Klavesa != k))
             return false;
         if (!syncRadioPanel(*card, l, sel))
             return false;
+
+        auto [board, linePtr] = lineToBind();
+        TLinka &line = *linePtr;
 
         board->PocetLiniek = lineCountFor(sel.LineButtonCount, l);
         const QString name = typeChoice ? chosen + u'-' + QString::number(l) : chosen;
@@ -490,9 +641,13 @@ bool TKeyBinding::DeleteKeys(int k, bool confirmed, bool allConsoles, bool testO
             clear = ext->Klavesa;
             ext->Reset();
             const int other = firstKeyedExt(*line);
-            if (other < 0)
+            // A key that holds the line itself keeps it when the line's last
+            // keyed extended line goes.
+            const TKlavesa *holder = line->Klavesa != clear ? keyAt(p, line->Klavesa) : nullptr;
+            const bool held = holder && namesLine(*holder, s, l);
+            if (other < 0 && !held)
                 line->Reset();
-            else if (line->Klavesa == clear)
+            else if (other >= 0 && line->Klavesa == clear)
                 line->Klavesa = line->RLinky[other]->Klavesa;
         } else {
             if (firstKeyedExt(*line) >= 0) {
@@ -582,17 +737,20 @@ void TKeyBinding::StoreKeyLines(const TKeyArray &keys)
         // A key whose board lies outside the slots is stored as it is.
         if (key.HWPozicDosky >= BoardCount)
             continue;
-        auto &board = console->Dosky[key.HWPozicDosky];
-        if (!board)
-            board = std::make_unique<TDoska>();
+        // Nor is one that names no line of a board.
         if (key.PozicLinky >= LineCount)
             continue;
-        auto &linePlace = board->Linky[key.PozicLinky];
+        TCardOld *card = cardOf(key.HWPozicDosky);
+        // A key pasted or moved from the other console may bring a board
+        // this one lacks: it comes whole, so that Save writes its lines.
+        TDoska &board = BoardOfSlot(*Config, Console, key.HWPozicDosky, card);
+        const Byte l = key.PozicLinky;
+        if (board.PocetLiniek <= l)
+            board.PocetLiniek = Byte(l + 1);
+        auto &linePlace = board.Linky[l];
         if (!linePlace)
             linePlace = std::make_unique<TLinka>();
         TLinka &line = *linePlace;
-        TCardOld *card = cardOf(key.HWPozicDosky);
-        const Byte l = key.PozicLinky;
 
         if (key.PozicRLinky != 255) {
             if (key.PozicRLinky >= ExtLineCount)
@@ -601,7 +759,9 @@ void TKeyBinding::StoreKeyLines(const TKeyArray &keys)
             if (card)
                 card->SetNameLin(l, StripLinePosPrefix(lineName));
             line.MenoLinky = lineName;
-            line.CisloLinky = card ? card->GetTypLinNum(card->GetNameLin(l)) : key.TypLinky;
+            // A name the card does not know leaves the key's type, not 255.
+            const Byte known = card ? card->GetTypLinNum(card->GetNameLin(l)) : Byte(255);
+            line.CisloLinky = known < 254 ? known : key.TypLinky;
             // A key that carries the line itself keeps it; else only its
             // extended lines are bound.
             const TKlavesa *holder = keyAt(console, line.Klavesa);

@@ -150,6 +150,12 @@ Byte FreeTypeNumber(TCardOld *card, const QString &typeName);
 // count as unconfigured.
 bool CanMoveKeys(const TKeyArray &source, const TKeyArray &target, int last, int shift);
 
+// Console consoleNo's board of the slot, made whole when it is missing or has
+// no name: as another console has it (name, code, line count, and its lines
+// with their names and types, free here), else as the slot's card gives it
+// (else the slot's entry). The console must exist; slot 0..31.
+TDoska &BoardOfSlot(TAPult &config, int consoleNo, int slot, TCardOld *card);
+
 // A key that carries a line or a type: MenoLinky not "nekonf" or TypLinky not 255.
 bool IsConfiguredKey(const TKlavesa *key);
 
@@ -164,7 +170,12 @@ QString ShortLinePos(int slot);
 // Every fault of the bindings, as readable text; empty when the configuration
 // is consistent: lines, extended lines and keys name each other, a key bound
 // to a board has a card in that board's slot (the configuration's slot
-// entry names one), and, given the board-type list, no key from a console's
-// capacity up (its screens of its type's grid; none when it is not
-// connected) carries a line or a type.
+// entry names one), a bound key's line lies within its board's line count
+// and its extended line within the line's count (Save writes no more), the
+// line numbers are whole (LineNumberFaults), and, given the board-type list,
+// no key from a console's capacity up (its screens of its type's grid; none
+// when it is not connected) carries a line or a type.
 QStringList BindingFaults(const TAPult &config, TZoznam *boardList = nullptr);
+// The part of BindingFaults on running line numbers (TypNumlinov not 0): a
+// number stands for one board line (slot and line) in both consoles.
+QStringList LineNumberFaults(const TAPult &config);

@@ -60,6 +60,25 @@ bool IsKeyReferenceHandling(Byte h) { return (h >= 12 && h <= 15) || h == 24; }
 bool IsSpeedDialKeysHandling(Byte h) { return h == 52 || h == 238; }
 bool IsLineNumberHandling(Byte h) { return h >= 48 && h <= 51; }
 
+QString KeyHandlingText(Byte h, const QString &cardLineText, const QString &lineName)
+{
+    if (IsKeyReferenceHandling(h))
+        return LoadStrDll(163);
+    if (IsSpeedDialKeysHandling(h))
+        return LoadStrDll(164);
+    if (h == 0)
+        return LoadStrDll(160);
+    if (h == 1)
+        return LoadStrDll(161);
+    // A key on no card (or on a slot without one) still says what it is.
+    QString what = cardLineText.trimmed();
+    if (what.isEmpty() && lineName.trimmed() != QLatin1String("nekonf"))
+        what = lineName.trimmed();
+    if (what.isEmpty())
+        what = LoadStrDll(340) + QString::number(h);
+    return LoadStrDll(162) + QStringLiteral(" (") + what + u')';
+}
+
 bool KeyInfoApplies(int index, Byte consoleType)
 {
     if (index < 1 || index > KeyInfoCount)
@@ -154,18 +173,10 @@ void FillKeyInfo(TKeyInfo &info, int n, const TKeyTable &keys, const QString &fn
     setPair(info, 5, consoleType, 240, (k.MSNpriznak[0] & 0x40) ? QStringLiteral("1") : QStringLiteral("0"));
     setPair(info, 6, consoleType, 97, decHex(k.Led, false));
 
-    QString handling;
-    if (IsKeyReferenceHandling(h))
-        handling = LoadStrDll(163);
-    else if (IsSpeedDialKeysHandling(h))
-        handling = LoadStrDll(164);
-    else if (h == 0)
-        handling = LoadStrDll(160);
-    else if (h == 1)
-        handling = LoadStrDll(161);
-    else
-        handling = LoadStrDll(162) + QStringLiteral(" (") + source.CardLineText(k.HWPozicDosky, k.PozicLinky);
-    setPair(info, 7, consoleType, 98, handling);
+    const bool lineText = h > 1 && !grouped;
+    setPair(info, 7, consoleType, 98,
+            KeyHandlingText(h, lineText ? source.CardLineText(k.HWPozicDosky, k.PozicLinky) : QString(),
+                            k.MenoLinky));
 
     // "E0-L3" in its two halves.
     QString posHalf1, posHalf2;

@@ -43,6 +43,11 @@ bool IsKeyReferenceHandling(Byte h);   // 12, 13, 14, 15, 24: the value names an
 bool IsSpeedDialKeysHandling(Byte h);  // 52, 238: the bytes name keys
 bool IsLineNumberHandling(Byte h);     // 48..51: the value is a line number
 
+// Pair 7, the key handling h in words: not used, unconfigured, a speed dial,
+// or "Line (" the card line's type ")"; without a card line the key's own
+// line name, and without one that either the handling code itself.
+QString KeyHandlingText(Byte h, const QString &cardLineText, const QString &lineName);
+
 // Whether pair `index` is filled and shown for a console type.
 bool KeyInfoApplies(int index, Byte consoleType);
 

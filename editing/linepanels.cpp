@@ -33,16 +33,6 @@ TDoska *board(const TPult *console, int slot)
     return console && slotInRange(slot) ? console->Dosky[slot].get() : nullptr;
 }
 
-TLinka &lineCreated(TDoska &b, int line)
-{
-    if (!b.Linky[line]) {
-        b.Linky[line] = std::make_unique<TLinka>();
-        b.Linky[line]->MenoLinky = Nekonf;
-        b.Linky[line]->Klavesa = 255;
-    }
-    return *b.Linky[line];
-}
-
 } // namespace
 
 int NumberAfter(const QString &name, const QString &prefix)
@@ -230,6 +220,27 @@ QString PanelLineName(TCardOld *card, const TAPult *config, Byte boardCode, Byte
     return stored + QStringLiteral("-") + QString::number(line);
 }
 
+namespace
+{
+
+// The line as a console binds it: held by a key or by its extended lines'
+// keys (253); none when free in every console. The active console first.
+const TLinka *boundLine(const TAPult *config, int activeConsole, int slot, int line)
+{
+    auto bound = [&](int c) -> const TLinka * {
+        const TLinka *l = Line(Console(config, c), slot, line);
+        return l && (l->Klavesa < KeyCount || l->Klavesa == 253) ? l : nullptr;
+    };
+    if (const TLinka *l = bound(activeConsole))
+        return l;
+    for (int c = 0; c < ConsoleCount; ++c)
+        if (const TLinka *l = bound(c))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
 TLineAction ApplyLineSelection(TAPult *config, int activeConsole, TCardOld &card, int slot, int line,
                                const TSelLine &selected, bool hasPanel, const QStringList &radioCaptions,
                                int checked)
@@ -237,128 +248,51 @@ TLineAction ApplyLineSelection(TAPult *config, int activeConsole, TCardOld &card
     TLineAction r;
     r.Name = selected.Name;
     r.Type = selected.Type;
-    const bool haveSlot = slotInRange(slot);
-    const bool haveLine = haveSlot && lineInRange(line);
+    if (!slotInRange(slot) || !lineInRange(line))
+        return r;
     const Byte code = card.GetCardNum(config ? config->TypSystemu : 0);
     const std::optional<QString> checkedCaption =
         hasPanel && checked >= 0 && checked < radioCaptions.size() ? std::optional<QString>(radioCaptions[checked])
                                                                    : std::nullopt;
-    for (int c = 0; c < ConsoleCount; ++c) {
-        TPult *console = Console(config, c);
-        if (!console || !haveSlot)
-            continue;
-        if (!console->Dosky[slot])
-            console->Dosky[slot] = std::make_unique<TDoska>();
-        TDoska &b = *console->Dosky[slot];
-        b.PocetLiniek = card.LinCount();
-        if (!haveLine)
-            continue;
-        TLinka &l = lineCreated(b, line);
-        const Byte k = l.Klavesa;
-        if (k == 253) {
-            r.Name = StripPositionPrefix(l.MenoLinky);
-            r.Type = l.CisloLinky;
-        } else if (k == 255) {
-            l.MenoLinky = Nekonf;
-            QString assigned;
-            if (LineKeyName(config, slot, line, assigned)) {
-                r.Name = assigned;
-            } else {
-                r.Name = Nekonf;
-                r.Type = card.GetTypLinNum(Nekonf);
-            }
-            l.CisloLinky = r.Type;
-        } else {
-            l.MenoLinky = LinePosName(slot) + QStringLiteral(" - ") + r.Name;
-            l.CisloLinky = r.Type;
-        }
+    // A selection only shows: what Save writes stays as it is. A bound line
+    // keeps its name and type, and the card shows them; a free line shows
+    // the type the panel (or the board code) chooses.
+    if (const TLinka *bound = boundLine(config, activeConsole, slot, line)) {
+        r.Name = StripPositionPrefix(bound->MenoLinky);
+        r.Type = bound->CisloLinky;
         card.SetNameLin(Byte(line), r.Name);
-        if (k == 255) {
-            if (!hasPanel) {
-                r.Name = FreeLineName(&card, config, code, Byte(line), std::nullopt);
-                card.SetNameLin(Byte(line), r.Name);
-            } else if (r.Name == Nekonf) {
-                r.Name = PanelLineName(&card, config, code, Byte(line), checkedCaption);
-                card.SetNameLin(Byte(line), r.Name);
-            }
-        } else if (hasPanel) {
+        if (hasPanel)
             for (int i = 0; i < radioCaptions.size(); ++i)
                 if (i != checked && r.Name.contains(radioCaptions[i]) &&
                     card.GetTypLinNum(radioCaptions[i]) == r.Type) {
                     r.CheckRadio = i;
                     break;
                 }
-        }
+    } else if (config && (Console(config, 0) || Console(config, 1))) {
+        r.Name = hasPanel ? PanelLineName(&card, config, code, Byte(line), checkedCaption)
+                          : FreeLineName(&card, config, code, Byte(line), std::nullopt);
+        card.SetNameLin(Byte(line), r.Name);
+        r.Type = card.GetTypLinNum(card.GetNameLin(Byte(line)));
     }
-    if (haveLine) {
-        r.OpenRozForm = card.IsRozsirLin(Byte(line));
-        if (TPult *active = Console(config, activeConsole)) {
-            if (!active->Dosky[slot])
-                active->Dosky[slot] = std::make_unique<TDoska>();
-            TLinka &l = lineCreated(*active->Dosky[slot], line);
-            l.MenoLinky = LinePosName(slot) + QStringLiteral(" - ") + r.Name;
-            l.CisloLinky = r.Type;
-            card.SetNameLin(Byte(line), r.Name);
-        }
-    }
+    r.OpenRozForm = card.IsRozsirLin(Byte(line));
     r.PanelEnabled = !LineIsAssigned(config, slot, line);
     return r;
 }
 
 bool ApplyRLineSelection(TAPult *config, int activeConsole, int slot, int line, const TSelRLine &rline)
 {
+    Q_UNUSED(activeConsole);
     const int pos = rline.Position;
     if (!slotInRange(slot) || !lineInRange(line) || !posInRange(pos))
         return true;
-    for (int c = 0; c < ConsoleCount; ++c) {
-        TLinka *l = Line(Console(config, c), slot, line);
-        if (l && !l->RLinky[pos]) {
-            l->RLinky[pos] = std::make_unique<TRLinka>();
-            l->RLinky[pos]->MenoRLinky = rline.Name;
-            l->RLinky[pos]->CisloRLinky = rline.Position;
-            l->RLinky[pos]->Klavesa = 255;
-        }
-    }
-    if (TLinka *l = Line(Console(config, activeConsole), slot, line)) {
-        if (!l->RLinky[pos])
-            l->RLinky[pos] = std::make_unique<TRLinka>();
-        l->RLinky[pos]->MenoRLinky = rline.Name;
-        l->RLinky[pos]->CisloRLinky = rline.Position;
-    }
+    // The type of a line that a console binds is its binding's: no choice.
+    if (LineIsAssigned(config, slot, line))
+        return false;
     for (int c = 0; c < ConsoleCount; ++c) {
         TPult *console = Console(config, c);
         if (RLineKeyMatches(RLine(console, slot, line, pos), console))
             return false;
     }
-    return true;
-}
-
-void CreateSelectedBoards(TAPult *config, int slot)
-{
-    if (!slotInRange(slot))
-        return;
-    for (int c = 0; c < ConsoleCount; ++c)
-        if (TPult *console = Console(config, c); console && !console->Dosky[slot]) {
-            console->Dosky[slot] = std::make_unique<TDoska>();
-            console->Dosky[slot]->MenoDosky.clear();
-            console->Dosky[slot]->CisloDosky = 0;
-            console->Dosky[slot]->PocetLiniek = 0;
-        }
-}
-
-bool ApplyBoardSelection(TAPult *config, int activeConsole, int slot, const QString &cardName, Byte code,
-                         Byte lineCount)
-{
-    if (!slotInRange(slot))
-        return false;
-    CreateSelectedBoards(config, slot);
-    TPult *active = Console(config, activeConsole);
-    if (!active)
-        return false;
-    TDoska &b = *active->Dosky[slot];
-    b.MenoDosky = cardName;
-    b.CisloDosky = code;
-    b.PocetLiniek = lineCount;
     return true;
 }
 

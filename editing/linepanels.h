@@ -115,24 +115,19 @@ struct TLineAction {
     bool PanelEnabled = true;
 };
 
-// The model side of a line selection: boards and lines of both consoles, the
-// active console's line, the card's line name and which radio to check.
+// What a line selection shows: the working name and type, the card's name of
+// the line, which radio to check, the extended-line window and the panel's
+// enabling. A line bound in a console (the active one first) keeps its name
+// and type; a free line takes the type the panel or the board code chooses.
+// The configuration is not changed: what Save writes stays as it was.
 // radioCaptions/checked describe the line-type panel (hasPanel false: none).
 TLineAction ApplyLineSelection(TAPult *config, int activeConsole, TCardOld &card, int slot, int line,
                                const TSelLine &selected, bool hasPanel, const QStringList &radioCaptions,
                                int checked);
 
-// The model side of an extended-line selection; the answer is the panel's enabling.
+// The line-type panel's enabling after an extended-line selection: only for a
+// line no console binds, whose extended line no key holds. Nothing changes.
 bool ApplyRLineSelection(TAPult *config, int activeConsole, int slot, int line, const TSelRLine &rline);
-
-// Every console of the configuration without a board in the slot gets an
-// empty one: no name, board code 0, no lines.
-void CreateSelectedBoards(TAPult *config, int slot);
-
-// The board of the slot exists in both consoles; the active one takes the card's data.
-// False when the active console is missing (nothing set).
-bool ApplyBoardSelection(TAPult *config, int activeConsole, int slot, const QString &cardName, Byte code,
-                         Byte lineCount);
 
 // ---- line-type panel -----------------------------------------------------------------
 

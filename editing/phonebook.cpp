@@ -8,6 +8,14 @@ namespace PhoneBook
 namespace
 {
 
+// A name as the project file keeps it: the reader drops blanks at the end.
+QString asStored(QString name)
+{
+    while (name.endsWith(u' '))
+        name.chop(1);
+    return name;
+}
+
 int compareText(const QString &a, const QString &b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
@@ -59,8 +67,9 @@ bool NumberTextAccepted(const QString &Text)
 
 int FindName(const QList<TRow> &Rows, const QString &Name, int Except)
 {
+    const QString stored = asStored(Name);
     for (int i = 0; i < Rows.size(); ++i)
-        if (i != Except && QString::compare(Rows[i].Name, Name, Qt::CaseInsensitive) == 0)
+        if (i != Except && QString::compare(asStored(Rows[i].Name), stored, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -74,8 +83,9 @@ TUniqueName UniqueName(const QList<TRow> &Rows, int Row, const QString &Name)
     result.Duplicate = FindName(Rows, Name, Row);
     if (result.Duplicate < 0)
         return result;
+    // A name cut to end in a blank is stored without it: it must differ as stored.
     while (!result.Name.isEmpty() && FindName(Rows, result.Name, Row) >= 0)
-        result.Name.chop(1);
+        result.Name = asStored(result.Name.chopped(1));
     return result;
 }
 

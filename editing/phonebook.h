@@ -35,11 +35,13 @@ bool NumberCharAccepted(QChar C);
 // Every character of a typed or pasted text is accepted.
 bool NumberTextAccepted(const QString &Text);
 
-// The row whose name equals Name without regard to case, other than Except; -1 none.
+// The row whose name equals Name as the project file keeps names (without
+// blanks at the end) and without regard to case, other than Except; -1 none.
 int FindName(const QList<TRow> &Rows, const QString &Name, int Except);
 
 // A name given to row Row: when another row has it, characters are taken off
-// its end until no other row has it or it is empty.
+// its end until no other row has it or it is empty; a name so cut loses the
+// blanks at its end too, as the file would.
 struct TUniqueName {
     QString Name;       // the name to store
     int Duplicate = -1; // the row that had the name first; -1 when it was free

@@ -268,6 +268,23 @@ constexpr Text texts[] = {
     {321, u"uses more lines than the 130 entries of the UNI table can hold."},
     {322, u"Line types of the four-wire board at"},
     {323, u"No console is set up: the UNI import has nothing to load."},
+    {340, u"no card line, code "},
+    {350, u"The file %s is there already and is not this project's file. Replace it?"},
+    {351, u"Taken from %s, written by the PC console after the project was saved:"},
+    {352, u"names of keys"},
+    {353, u"hints of keys"},
+    {354, u"%s was written after the project was saved but does not match its boards and keys: nothing was "
+          u"taken from it."},
+    {355, u"The file %s holds 20 characters of a key name and 100 of a hint; these were cut:"},
+    {356, u"takes the lines of its keys from"},
+    {357, u"has no UNI file beside it; keys that arrive without their lines:"},
+    {360, u"The boards fitted in the system differ from the boards of the project:"},
+    {361, u"no board"},
+    {362, u"keys bound there:"},
+    {363, u"none"},
+    {364, u"Keys bound to a board that changes or goes lose their binding."},
+    {365, u"Take the boards of the system? No keeps the boards of the project."},
+    {370, u"Key 223 has no place in the file %s: it is not written to it."},
 };
 
 } // namespace

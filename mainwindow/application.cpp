@@ -15,6 +15,8 @@
 #include "windows/prompt.h"
 
 Q_LOGGING_CATEGORY(lcHandOver, "kelvara.handover", QtWarningMsg)
+// The main window's caption as it changes (it names the open project).
+Q_LOGGING_CATEGORY(lcWindow, "kelvara.window", QtWarningMsg)
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -73,6 +75,8 @@ int RunProgram(TApplication &app)
     app.setProperty("HelpFile", QStringLiteral("Kelvara.chm"));
 
     auto *form = new TMainForm1;
+    QObject::connect(form, &QWidget::windowTitleChanged, form,
+                     [](const QString &title) { qCInfo(lcWindow).noquote() << "title:" << title; });
     std::unique_ptr<HandOver::TServer> server = ListenForHandOver(*form, platform::InstanceSocketPath());
     form->CreateStatusWindow();
     form->show();

@@ -292,6 +292,9 @@ void TMainForm1::createPanels()
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(palette().brush(QPalette::Dark));
+    // A console window larger than the area is scrolled into view, never cut off for good.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(MdiArea, 1);
 
     createLogPanel();

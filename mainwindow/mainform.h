@@ -584,6 +584,10 @@ public:
     void miTelZoznamClick();
     // ---- projects: new, open, save (mainform_project.cpp) ------------------------
     QString SaveFileName;       // the name the save step writes; empty: it asks for one
+    // The files this project was opened from or saved to: a save replaces
+    // any other file only after the overwrite question. Emptied whenever
+    // another configuration takes the project's place.
+    QStringList ProjectFiles;
     Byte AllConsolesClosed = 0; // CloseAllConsoles closed every window for the running command
     // The open and save dialogs run through this when set (tests): fileName
     // holds the proposed name and receives the chosen one; returns the

@@ -164,6 +164,13 @@ void TMainForm1::FreeCardButtons()
 void TMainForm1::Card_SpeedButtonClick(QObject *sender)
 {
     auto *button = dynamic_cast<TSpeedButton *>(sender);
+    // A pending move or paste ends before the new selection is made: its
+    // cancel releases the card button and shows the selection again, which
+    // must not undo (or double) what this click builds.
+    if (button)
+        for (QMdiSubWindow *w : MdiArea->subWindowList())
+            if (auto *child = dynamic_cast<TMDIChild *>(w); child && child->Moving())
+                child->PresuvatLinky->trigger();
     if (button) {
         CloseRozForm();
         // One card down at a time; a click never releases it.
@@ -178,9 +185,6 @@ void TMainForm1::Card_SpeedButtonClick(QObject *sender)
         return;
 
     FreeLineButtons();
-    for (QMdiSubWindow *w : MdiArea->subWindowList())
-        if (auto *child = dynamic_cast<TMDIChild *>(w); child && child->Moving())
-            child->PresuvatLinky->trigger();
 
     TSelCard sel;
     SelectedCard(sel);
@@ -194,15 +198,14 @@ void TMainForm1::Card_SpeedButtonClick(QObject *sender)
     card->Reset();
     button->SetDown(true);
 
+    // The selection shows the card; the boards of the consoles are made by
+    // the binding that needs them, so a selection never changes what Save writes.
     TConsoleInfo console;
     ActiveConsoleInfo(console);
-    if (sel.Slot != 255)
-        CreateSelectedBoards(APult, sel.Slot);
-    if (!ActiveConsoleWindow())
+    if (!ActiveConsoleWindow() || sel.Slot == 255)
         return;
     if (!LinePanels::Console(APult, console.Number))
         return;
-    ApplyBoardSelection(APult, console.Number, sel.Slot, sel.Name, sel.Code, sel.Lines);
 
     if (card->LinCount() == 1 && card->IsRozsirLin(0)) {
         Line_SpeedButtonClick(button);

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -147,8 +148,12 @@ public:
         if (!asked)
             sideFileName_ = side_.SideFileProposal();
         SideFiles files(side_, form_, sideFileName_);
-        return ::LoadPcPultFile(files.context, asked, failed, console, fromSystem, rejectedBoards,
-                                unconfiguredCount);
+        const bool result = ::LoadPcPultFile(files.context, asked, failed, console, fromSystem,
+                                             rejectedBoards, unconfiguredCount);
+        // The project made by this read is saved beside the files it came from.
+        if (asked)
+            side_.NoteProjectFolder(sideFileName_);
+        return result;
     }
 
     // A PC console written to its side files beside the project file.
@@ -218,9 +223,17 @@ public:
     void SetProjectName(const QString &name) override
     {
         side_.NoteProjectFolder(form_.ProjectName);
+        // Another name: another configuration, which owns no file yet.
+        if (name != form_.ProjectName)
+            form_.ProjectFiles.clear();
         form_.ProjectName = name;
     }
     void MarkModified() override { form_.ModifiedFlag = 1; }
+    void KeyCleared(int console, int key) override
+    {
+        form_.ConsoleChanging(console);
+        form_.ClearKeyControl(console, key);
+    }
     bool ProjectModified() override { return form_.ModifiedFlag != 0; }
     int AskSaveProject() override
     {
@@ -260,9 +273,8 @@ public:
     }
     // The frames go to the communication log.
     void AppendMemo1(const QString &text) override { form_.Memo2->appendPlainText(text); }
-    // The communication log holds the frames too: the time keeper's listing
-    // is added to it, never clearing them.
-    void ClearMemo2() override {}
+    // The time keeper's listing stands alone in the communication log.
+    void ClearMemo2() override { form_.Memo2->clear(); }
     void AppendMemo2(const QString &text) override { form_.Memo2->appendPlainText(text); }
     void AddLogEntry(int kind, const QString &text) override { form_.AddLogEntry(kind, text); }
     void SaveLogPanes() override { form_.sbSaveLogsClick(); }
@@ -366,16 +378,25 @@ public:
         layout->addWidget(text);
         layout->addWidget(group);
         layout->addLayout(buttons);
+        question_ = &dialog;
         const int result = side_.ConsoleDialogExec ? side_.ConsoleDialogExec(dialog) : dialog.exec();
+        question_ = nullptr;
         if (result != QDialog::Accepted)
             return false;
         type = pc->isChecked() ? 1 : 2;
         return true;
     }
 
+    void EndConsoleQuestion() override
+    {
+        if (question_)
+            question_->reject();
+    }
+
 private:
     TFormDialogue &side_;
     TMainForm1 &form_;
+    QPointer<QDialog> question_;
 };
 
 // ---- the serial link of the window -------------------------------------------------------------

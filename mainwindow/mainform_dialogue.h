@@ -71,10 +71,11 @@ public:
     // The proposal for a side-file dialog: the folder of the open project, or
     // of the last project that had a file when the open one has none yet.
     QString SideFileProposal();
-
-private:
+    // The folder of this file (absolute, in a folder that exists) becomes the
+    // one the side-file dialogs and the first save of a new project open in.
     void NoteProjectFolder(const QString &projectName);
 
+private:
     class Host;
     class Prompt;
     class Link;

@@ -36,6 +36,9 @@ std::function<int(QDialog &)> TMainForm1::CardTypeDialogExec;
 namespace
 {
 
+constexpr int TextLinesFrom = 356;   // "takes the lines of its keys from"
+constexpr int TextNoUniBeside = 357; // "has no UNI file beside it; keys that arrive without their lines:"
+
 // The open dialog's settings, put back when a file has been chosen.
 class TDialogSettings
 {
@@ -205,9 +208,31 @@ void ImportOldFiles(TMainForm1 &form, bool isAcf)
     } // the temporary side files go with their folder, whatever happened
     if (!loaded)
         return keepProject();
-    // The project has no file yet: the next save asks for its name.
+    // A console file without its UNI file gives keys without their lines: said, never silent.
+    QStringList unbound;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const std::size_t i = std::size_t(c);
+        if (!set.UniFrom[i].isEmpty())
+            form.AddLogEntry(2, recordfile::FileMessage(request.CfgFiles[i], LoadStrDll(TextLinesFrom)) +
+                                    QStringLiteral(" \"") + set.UniFrom[i] + QLatin1Char('"'));
+        if (set.UnboundKeys[i] > 0)
+            unbound << recordfile::FileMessage(request.CfgFiles[i], LoadStrDll(TextNoUniBeside)) +
+                           QStringLiteral(" %1").arg(set.UnboundKeys[i]);
+    }
+    if (!unbound.isEmpty()) {
+        const QString text = unbound.join(QLatin1Char('\n'));
+        form.AddLogEntry(0, text);
+        if (!form.Quiet())
+            form.Prompt().Warning(text);
+    }
+    // The project has no file yet: the next save asks for its name, in the
+    // folder of the files it came from.
+    form.DialogueSide().NoteProjectFolder(
+        isAcf ? request.AcfFile
+              : (request.CfgFiles[0].isEmpty() ? request.CfgFiles[1] : request.CfgFiles[0]));
     form.ProjectName = LoadStrDll(2);
     form.SaveFileName.clear();
+    form.ProjectFiles.clear();
     form.NewProjectFlag = 1;
     form.ModifiedFlag = 1;
     form.ShowFileInCaption(form.ProjectName);
@@ -269,6 +294,7 @@ void TMainForm1::readcfg1Click()
         name = WithoutExtension(name) + QStringLiteral(".orv");
     ProjectName = name;
     SaveFileName.clear();
+    ProjectFiles.clear();
     ModifiedFlag = 1;
     ShowFileInCaption(ProjectName);
 }
@@ -334,14 +360,18 @@ bool TMainForm1::LoadUniConfig(const QString &fileName, std::unique_ptr<TAPult> 
         if (std::unique_ptr<TCardOld> card = apart.Cards.TakeCard(slot))
             AddCardButton(std::move(card), slot);
 
-    if (unconfigured > 0) {
+    // Boards the set names but the project cannot take are said even when
+    // no key is left without its line.
+    if (unconfigured > 0 || !rejected.isEmpty()) {
         QString count = LoadStrDll(41);
         count.insert(std::max<int>(int(count.size()) - 1, 0), QString::number(unconfigured));
-        QString text = count;
+        QStringList lines;
         if (!rejected.isEmpty())
-            text = LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74) + QStringLiteral("\r\n") + LoadStrDll(134) +
-                   QStringLiteral(": ") + rejected + QStringLiteral("\r\n") + count;
-        ReportError(text);
+            lines << LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74)
+                  << LoadStrDll(134) + QStringLiteral(": ") + rejected;
+        if (unconfigured > 0)
+            lines << count;
+        ReportError(lines.join(QStringLiteral("\r\n")));
     }
     if (!Quiet())
         Nove(QStringLiteral("Pult"), LoadStrDll(18), false, APult);

@@ -17,6 +17,7 @@
 #include "mainwindow/mainwidgets.h"
 #include "platform/codepage.h"
 #include "platform/programfolder.h"
+#include "platform/savefile.h"
 #include "windows/prompt.h"
 #include "windows/udprform.h"
 
@@ -25,19 +26,9 @@ namespace {
 // A memo's lines as a text file: Windows-1250, each line ended by CR LF.
 bool writeLines(const QString &fileName, const QPlainTextEdit *memo, QString &error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file.errorString();
-        return false;
-    }
     const QStringList lines = memo->toPlainText().split(u'\n');
     const QByteArray bytes = platform::ToCp1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    return true;
+    return platform::ReplaceFile(fileName, bytes, error);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "mainwindow/mainform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +31,7 @@ namespace
 {
 
 const QString ProjectExtension = QStringLiteral("orv");
+constexpr int OverwriteText = 350; // "The file %s is there already. Replace it?"
 
 bool AnyConsole(const TAPult *config)
 {
@@ -55,7 +57,11 @@ bool NamesAFile(const QString &name)
     return !name.isEmpty() && name != LoadStrDll(2);
 }
 
-// The save dialog for the project: default extension "orv", the current name proposed.
+// The save dialog for the project: default extension "orv", the current name
+// proposed, in the folder of the last project or side files when the name is
+// none yet. A file that is there and is not the project's own (the file it
+// was opened from or last saved to) is replaced only when the engineer says
+// so; No cancels the save.
 bool AskProjectName(TMainForm1 &form, QString &name)
 {
     QFileDialog &dialog = *form.SaveDialog1;
@@ -64,11 +70,32 @@ bool AskProjectName(TMainForm1 &form, QString &name)
     dialog.setDefaultSuffix(ProjectExtension);
     dialog.setNameFilters(TMainForm1::NameFilters(QStringLiteral("*.orv|*.orv")));
     const QFileInfo current(name);
-    if (current.isAbsolute() && current.dir().exists())
+    if (current.isAbsolute() && current.dir().exists()) {
         dialog.setDirectory(current.dir());
+    } else {
+        const QString folder = form.DialogueSide().SideFileProposal();
+        if (!folder.isEmpty()) {
+            dialog.setDirectory(folder);
+            name = folder + name;
+        }
+    }
     if (!name.isEmpty())
         dialog.selectFile(name);
-    return TMainForm1::RunFileDialog(dialog, name);
+    // The question comes below, through the prompt; the dialog is shared.
+    const bool confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const bool chosen = TMainForm1::RunFileDialog(dialog, name);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirms);
+    if (!chosen)
+        return false;
+    if (!QFileInfo::exists(name))
+        return true;
+    for (const QString &own : form.ProjectFiles)
+        if (QFileInfo(name) == QFileInfo(own))
+            return true;
+    const QString question = LoadStrDll(OverwriteText).replace(QStringLiteral("%s"), name);
+    form.AddLogEntry(0, question);
+    return form.Prompt().Ask(TPrompt::Kind::Warning, question, TPrompt::YesNo) == TPrompt::Yes;
 }
 
 // Common start of New, Open and the named open: the menus, the pressed board
@@ -144,6 +171,7 @@ void TMainForm1::New1Click()
     } end{*this};
 
     ProjectName = LoadStrDll(2);
+    ProjectFiles.clear();
     ShowFileInCaption(ProjectName);
     if (DoSystemu)
         DoSystemu->setEnabled(false);
@@ -294,6 +322,8 @@ bool TMainForm1::OpenProjectFile(const QString &name)
     NewProjectFlag = 0;
     ProjectName = name;
     SaveFileName = name;
+    ProjectFiles = QStringList{name};
+    DialogueSide().NoteProjectFolder(name);
     ShowFileInCaption(name);
 
     TDialogue &engine = Dialogue();
@@ -303,6 +333,8 @@ bool TMainForm1::OpenProjectFile(const QString &name)
 
     FreeConfiguration();
     APult = new TAPult(QCoreApplication::applicationFilePath());
+    // Before the read: a file of an older layout is rewritten by it.
+    const QDateTime saved = QFileInfo(name).lastModified();
     int result = 1;
     try {
         result = APult->LoadFromFile(name);
@@ -322,24 +354,28 @@ bool TMainForm1::OpenProjectFile(const QString &name)
         APult = new TAPult(QCoreApplication::applicationFilePath());
         ProjectName.clear();
         SaveFileName.clear();
+        ProjectFiles.clear();
         ShowFileInCaption(QString());
         return false;
     }
 
     ModifiedFlag = 0;
     TWindowLog log(*this);
-    const bool hintsChanged =
-        TakeSideFileHints(*APult, name, PcRecord, log, Quiet(), [this](int console, const TPcRecord &record) {
-            return TakeKeyNamesFromPcRecord(record, console);
-        });
+    // Only what a PC console changed after the project was saved: the
+    // project file holds everything else, and the engineer is told.
+    const QList<TSideFileTaken> taken = TakeSideFileValues(*APult, name, saved, PcRecord, log, Quiet());
     TakeConsoleSetup();
-    ModifiedFlag = hintsChanged ? 1 : 0;
 
     BuildUniTable(APult, SystemImage, Zoznam.get());
     const bool opened = Nove(QStringLiteral("Pult"), LoadStrDll(18), result == 2, APult);
-    // Hints taken from the side files are changes of the project, unless the
-    // upgraded file was saved with them already.
-    ModifiedFlag = hintsChanged && ModifiedFlag ? 1 : 0;
+    // Values taken from the side files are changes of the project.
+    ModifiedFlag = taken.isEmpty() ? 0 : 1;
+    if (!taken.isEmpty()) {
+        const QString text = SideFileTakenText(taken);
+        AddLogEntry(LogKind(TReportKind::Information), text);
+        if (!Quiet())
+            Prompt().Information(text);
+    }
     return opened;
 }
 
@@ -352,8 +388,10 @@ void TMainForm1::Save1Click(bool fromMenu)
     MenuClick();
     ReclickSelectedCard();
     bool go = true;
-    // A project that has no file yet is named first, whichever way the save came.
-    if (fromMenu || NewProjectFlag || !NamesAFile(ProjectName)) {
+    // A project that has no file of its own yet (new, or made from a UNI set,
+    // an import or a read) is named first, whichever way the save came: its
+    // name alone must never replace a file it was not opened from.
+    if (fromMenu || NewProjectFlag || !NamesAFile(ProjectName) || SaveFileName != ProjectName) {
         QString name = ProjectName;
         go = AskProjectName(*this, name);
         if (go)
@@ -410,6 +448,9 @@ bool TMainForm1::Save2FileOrv()
     StatusBar1->SetText(0, QString());
     ModifiedFlag = 0;
     NewProjectFlag = 0;
+    if (!ProjectFiles.contains(SaveFileName))
+        ProjectFiles << SaveFileName;
+    DialogueSide().NoteProjectFolder(SaveFileName);
     return true;
 }
 

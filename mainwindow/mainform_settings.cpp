@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 
 #include "comm/com_orva.h"
@@ -23,6 +22,7 @@
 #include "model/objekty.h"
 #include "platform/comports.h"
 #include "platform/programfolder.h"
+#include "platform/savefile.h"
 #include "windows/nastav.h"
 #include "windows/prompt.h"
 
@@ -103,9 +103,9 @@ void TMainForm1::LoadSettings(const QString &fileName)
 
 bool TMainForm1::SaveSettings(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SettingsFile::Write(CurrentSettings())) < 0 || !file.commit()) {
-        Prompt().Error(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!platform::ReplaceFile(fileName, SettingsFile::Write(CurrentSettings()), reason)) {
+        Prompt().Error(QStringLiteral("I/O error: %1: %2").arg(fileName, reason));
         return false;
     }
     return true;
@@ -124,16 +124,7 @@ public:
     explicit TSettingsLink(TMainForm1 &form) : form_(form) {}
     ~TSettingsLink() override { Close(); }
 
-    QString Device(int number) override { return platform::ComPortDevice(number); }
-
-    bool ValidComPort(int number) override
-    {
-        TApdA probe(&form_);
-        probe.SetComNumber(number);
-        const bool ok = probe.SetOpen(true);
-        probe.SetOpen(false);
-        return ok;
-    }
+    QList<platform::TComPort> Ports() override { return platform::ComPorts(); }
 
     bool Open(int number, QString &error) override
     {
@@ -205,9 +196,10 @@ private:
 
     void write(const QString &extension, const QByteArray &bytes) const
     {
-        QSaveFile file(platform::WritePath(SettingsRules::PortText(number_) + extension));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-            file.commit();
+        // A trace that cannot be written is given up: the test goes on.
+        QString reason;
+        platform::ReplaceFile(platform::WritePath(SettingsRules::PortText(number_) + extension), bytes,
+                              reason);
     }
 
     TMainForm1 &form_;

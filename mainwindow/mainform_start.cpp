@@ -11,6 +11,7 @@
 #include "dialogue/dialogue.h"
 #include "editing/mainrules.h"
 #include "mainwindow/mainwidgets.h"
+#include "windows/mdichild.h"
 #include "windows/wizard.h"
 
 void TMainForm1::FormActivate()
@@ -54,8 +55,15 @@ bool TMainForm1::HandOverMustWait()
     }
     // Another dialog, question or menu is open, or a command is half-way: the
     // file would replace the project under it.
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() || StartActionGuard ||
-           ClosingGuard || NetWaitBusy || inCloseEvent_ || inSettings_;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || StartActionGuard ||
+        ClosingGuard || NetWaitBusy || inCloseEvent_ || inSettings_)
+        return true;
+    // A console window the engineer closes is asking about it: opening the
+    // file now would close that window from inside its own close.
+    for (QMdiSubWindow *w : MdiArea->subWindowList())
+        if (const auto *c = qobject_cast<TMDIChild *>(w); c && c->AsksToClose())
+            return true;
+    return false;
 }
 
 void TMainForm1::TakeHandOver()

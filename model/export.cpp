@@ -137,7 +137,10 @@ TExportResult RunExportCommand(const TAPult &Config, const QString &FileName, co
     for (;;) {
         result.ErrorText.clear();
         result.Ok = list->SaveToFile(FileName, &result.ErrorText);
-        if (result.Ok || !AskRetry || !AskRetry(ExportRetryQuestion(FileName)))
+        const QString prefix = FileName + QStringLiteral(": ");
+        result.Reason =
+            result.ErrorText.startsWith(prefix) ? result.ErrorText.mid(prefix.size()) : result.ErrorText;
+        if (result.Ok || !AskRetry || !AskRetry(ExportRetryQuestion(FileName, result.Reason)))
             return result;
     }
 }
@@ -152,13 +155,14 @@ QString ExportProposedFileName(const QString &ProjectFileName)
     return stem + QStringLiteral(".cfn");
 }
 
-QString ExportRetryQuestion(const QString &FileName)
+QString ExportRetryQuestion(const QString &FileName, const QString &Reason)
 {
     QString text = LoadStrDll(ExportRetryText);
+    const QString named = Reason.isEmpty() ? FileName : FileName + QStringLiteral(" (") + Reason + u')';
     const qsizetype at = text.indexOf(QStringLiteral("%s"));
     if (at >= 0)
-        text.replace(at, 2, FileName);
+        text.replace(at, 2, named);
     else
-        text += u' ' + FileName;
+        text += u' ' + named;
     return text;
 }

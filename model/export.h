@@ -41,6 +41,7 @@ std::unique_ptr<TListOrva> BuildExportList(const TAPult &Config, const TSlotVali
 struct TExportResult {
     bool Ok = false;
     QString ErrorText; // the file and the reason; empty on success
+    QString Reason;    // the reason alone (the system's text)
 };
 
 // One attempt: the list built and written. A failure leaves no new or partial
@@ -64,5 +65,6 @@ constexpr int ExportRetryText = 229;
 // has none); empty for an empty name, rather than a bare ".cfn".
 QString ExportProposedFileName(const QString &ProjectFileName);
 
-// Language text 229 with the file name.
-QString ExportRetryQuestion(const QString &FileName);
+// Language text 229 with the file name and, when given, the system's reason
+// after it in parentheses.
+QString ExportRetryQuestion(const QString &FileName, const QString &Reason = QString());

@@ -1,8 +1,8 @@
 #include "model/listorva.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
-#include <QSaveFile>
 
 #include "cardpack/registry.h"
 #include "model/card.h"
@@ -10,6 +10,7 @@
 #include "model/orvacard.h"
 #include "model/verzia.h"
 #include "platform/codepage.h"
+#include "platform/savefile.h"
 
 namespace
 {
@@ -194,25 +195,15 @@ bool TListOrva::SaveToStream(QIODevice &Stream, QString *Error)
 
 bool TListOrva::SaveToFile(const QString &FileName, QString *Error)
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QString reason;
-    QSaveFile file(FileName);
-    // Unbuffered, so a short write (disk full, size limit) shows in the write
-    // itself; a buffered one is only flushed at commit, which keeps the short file.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (!ok)
-        reason = file.errorString();
-    else if (!SaveToStream(file, &reason))
-        ok = false;
-    if (ok && !file.commit()) {
-        reason = file.errorString();
-        ok = false;
-    }
-    if (!ok) {
-        file.cancelWriting();
+    if (!SaveToStream(buffer, &reason) || !platform::ReplaceFile(FileName, buffer.data(), reason)) {
         if (Error)
             *Error = QStringLiteral("%1: %2").arg(FileName, reason);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool TListOrva::LoadFromFile(const QString &FileName, QString *Error)

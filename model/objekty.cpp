@@ -1,6 +1,7 @@
 #include "model/objekty.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "cardpack/registry.h"
 #include "cardpack/sablona.h"
@@ -165,7 +166,16 @@ EFileError::EFileError(const QString &fileName, const QString &reason)
 {
 }
 
-TAPult::TAPult(const QString &Name) : CestaProgramu(Name) {}
+namespace
+{
+std::uint64_t nextGeneration()
+{
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+} // namespace
+
+TAPult::TAPult(const QString &Name) : CestaProgramu(Name), Generation(nextGeneration()) {}
 
 void TAPult::Clear()
 {

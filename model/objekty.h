@@ -191,6 +191,9 @@ public:
     std::array<TSlotEntry, BoardCount> SlotyDosiek;
     std::array<TFlagRecord, FlagRecordCount> TabulkaPriznakov{};
     std::array<std::unique_ptr<TPult>, ConsoleCount> Pulty;
+    // Counts the configurations made in this run: it tells one that took
+    // another's place apart from it, also where the new one reuses the memory.
+    const std::uint64_t Generation;
 
     // Frees consoles 0..PocetPultov-1 with everything they hold; the rest stays.
     void Clear();

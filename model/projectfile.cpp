@@ -13,12 +13,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cardpack/dll_load.h"
 #include "cardpack/konstkarty.h"
@@ -26,6 +20,7 @@
 #include "model/reporter.h"
 #include "platform/codepage.h"
 #include "platform/programfolder.h"
+#include "platform/savefile.h"
 
 namespace {
 
@@ -259,73 +254,6 @@ void writeConsole(Writer &w, int p, const TPult &pult)
     }
 }
 
-// The file a save writes: through symbolic links to the file they name, so a
-// link stays a link. A link to a missing file names the file to create.
-QString saveTarget(const QString &fileName)
-{
-    namespace fs = std::filesystem;
-    fs::path p(QFile::encodeName(fileName).toStdString());
-    for (int depth = 0; depth < 40; ++depth) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec)))
-            return QFile::decodeName(QByteArray::fromStdString(p.string()));
-        const fs::path link = fs::read_symlink(p, ec);
-        if (ec)
-            throw EFileError(fileName, QString::fromStdString(ec.message()));
-        p = link.is_absolute() ? link : p.parent_path() / link;
-    }
-    throw EFileError(fileName, QStringLiteral("too many levels of symbolic links"));
-}
-
-// Writes all of data to a new file beside target, with the permissions (and,
-// where allowed, the owner) of target when it exists; returns its name.
-QString writeTemporary(const QString &fileName, const QString &target, const QByteArray &data)
-{
-    const QString temp = target + QStringLiteral(".new~");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(fileName, f.errorString());
-    struct stat old;
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // Another owner is kept only where the system lets us; the mode always.
-        [[maybe_unused]] const int owner = ::fchown(f.handle(), old.st_uid, old.st_gid);
-        if (::fchmod(f.handle(), old.st_mode & 07777) != 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            f.close();
-            QFile::remove(temp);
-            throw EFileError(fileName, error);
-        }
-    }
-    const bool ok = f.write(data) == data.size() && f.flush();
-    QString error = f.errorString();
-    // On the disk, not only in the system's cache, before it replaces anything:
-    // a power cut must never leave an empty or partial project behind.
-    const bool synced = ok && ::fsync(f.handle()) == 0;
-    if (ok && !synced)
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    f.close();
-    if (!synced || f.error() != QFile::NoError) {
-        QFile::remove(temp);
-        throw EFileError(fileName, error);
-    }
-    return temp;
-}
-
-// The folder's entry for a renamed file reaches the disk only with the folder.
-void syncFolder(const QString &fileName, const QString &file)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFileError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    // A file system that cannot sync folders has nothing more to give.
-    if (result != 0 && error != EINVAL && error != ENOTSUP)
-        throw EFileError(fileName, QString::fromLocal8Bit(std::strerror(error)));
-}
-
 QString backupStamp(const QDateTime &now)
 {
     return now.toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
@@ -381,8 +309,13 @@ void TAPult::SaveToFile(const QString &FileName) const
     const QByteArray data = ProjectText();
 
     // The new file is complete on disk before the old one is touched.
-    const QString target = saveTarget(FileName);
-    const QString temp = writeTemporary(FileName, target, data);
+    QString reason;
+    QString target;
+    if (!platform::WriteTarget(FileName, target, reason))
+        throw EFileError(FileName, reason);
+    const QString temp = platform::WriteTemporaryBeside(target, data, reason);
+    if (temp.isEmpty())
+        throw EFileError(FileName, reason);
 
     QString backup;
     if (QFileInfo(FileName).isFile()) {
@@ -395,16 +328,12 @@ void TAPult::SaveToFile(const QString &FileName) const
             backup = name;
     }
 
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(),
-                            ec);
-    if (ec) {
-        QFile::remove(temp);
-        if (!backup.isEmpty())
+    if (!platform::PutInPlace(temp, target, reason)) {
+        // The old file still in place needs no backup of this save.
+        if (!backup.isEmpty() && TextFilesEqual(FileName, backup))
             QFile::remove(backup);
-        throw EFileError(FileName, QString::fromStdString(ec.message()));
+        throw EFileError(FileName, reason);
     }
-    syncFolder(FileName, target);
 
     if (!backup.isEmpty() && TextFilesEqual(FileName, backup))
         QFile::remove(backup);

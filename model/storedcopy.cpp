@@ -39,8 +39,11 @@ bool namesLine(const TKlavesa &k, int slot, int line)
     return k.HWPozicDosky == slot && k.PozicLinky == line;
 }
 
-// Lines and extended lines whose key names something else give the key up;
-// then bound keys whose line is not bound to them are reset.
+// Lines and extended lines whose key names something else give the key up, and
+// so do those past their board's line count or their line's extended-line
+// count, which Save does not write (a copied line may hold fewer extended lines
+// than the one it replaced); then bound keys whose line is not bound to them
+// are reset.
 void releaseBrokenBindings(TPult &t, TCopyPult &result)
 {
     for (int s = 0; s < BoardCount; ++s) {
@@ -51,13 +54,14 @@ void releaseBrokenBindings(TPult &t, TCopyPult &result)
             TLinka *l = d->Linky[j].get();
             if (!l)
                 continue;
+            const bool lineKept = j < lineCount(*d);
             bool keyedExt = false;
             for (int e = 0; e < ExtLineCount; ++e) {
                 TRLinka *r = l->RLinky[e].get();
                 if (!r || r->Klavesa >= KeyCount)
                     continue;
                 const TKlavesa *k = t.Klavesy[r->Klavesa].get();
-                if (k && namesLine(*k, s, j) && k->PozicRLinky == e) {
+                if (lineKept && e < extCount(*l) && k && namesLine(*k, s, j) && k->PozicRLinky == e) {
                     keyedExt = true;
                 } else {
                     r->Klavesa = 255;
@@ -66,13 +70,16 @@ void releaseBrokenBindings(TPult &t, TCopyPult &result)
             }
             if (l->Klavesa < KeyCount) {
                 const TKlavesa *k = t.Klavesy[l->Klavesa].get();
-                if (!k || !namesLine(*k, s, j)) {
+                if (!lineKept || !k || !namesLine(*k, s, j)) {
                     l->Klavesa = keyedExt ? 253 : 255;
                     ++result.ReleasedLines;
                 }
             } else if (l->Klavesa == 253 && !keyedExt) {
                 l->Klavesa = 255;
                 ++result.ReleasedLines;
+            } else if (l->Klavesa == 255 && keyedExt) {
+                // The line carries keys on its extended lines again.
+                l->Klavesa = 253;
             }
         }
     }

@@ -17,7 +17,8 @@ namespace
 
 constexpr Byte None = 0xFF;
 constexpr Byte ConsoleBoardCode = 0xAA;
-constexpr int ImageKeyLimit = 192; // keys from address 224 on are not the system's
+constexpr int ImageKeyLimit = 192;  // keys from address 224 on are not the system's
+constexpr int RecordKeyLimit = 223; // a PC console record holds keys 0 to 222
 constexpr int KeyNameMax = 31;
 const QString Orst0 = QStringLiteral("ORST0");
 
@@ -59,9 +60,9 @@ QByteArray trimTrailingSpaces(QByteArray bytes)
 class Converter
 {
 public:
-    Converter(TImageToModelContext &c, int console, bool fromSystem, int &unconfigured)
+    Converter(TImageToModelContext &c, int console, bool fromSystem, int &unconfigured, int keyLimit)
         : ctx(c), image(c.Image), list(c.List), cards(c.Cards), log(c.Log), console(console),
-          fromSystem(fromSystem), unconfigured(unconfigured)
+          fromSystem(fromSystem), unconfigured(unconfigured), keyLimit(keyLimit)
     {
     }
 
@@ -80,7 +81,9 @@ private:
     void readFunctionNumber();
     void convertKey(int k);
     Place derivePlace(Byte n, Byte code);
-    void checkBoard(int k, Place &place, Byte code, Byte subscriberEntry);
+    void checkBoard(int k, Place &place, Byte code, Byte subscriberEntry, Byte n);
+    int uniEntryOf(Byte n) const;
+    void takeLineType(const Place &place, Byte n);
     void adoptBoard(Place &place, Byte code);
     void traceUnconfigured(int k, const Place &place, bool linOK, bool skVolOK, bool vynim, Byte lineEntry,
                            Byte subscriberEntry);
@@ -110,6 +113,7 @@ private:
     const int console;
     const bool fromSystem;
     int &unconfigured;
+    const int keyLimit; // keys from here on stay unconfigured
 
     TAPult *cfg = nullptr;
     TPult *pult = nullptr;
@@ -130,7 +134,7 @@ bool Converter::Run()
             key = std::make_unique<TKlavesa>();
         key->Reset();
     }
-    for (int k = 0; k < ImageKeyLimit; ++k)
+    for (int k = 0; k < keyLimit; ++k)
         convertKey(k);
 
     readPhoneBook();
@@ -198,7 +202,7 @@ Converter::Place Converter::derivePlace(Byte n, Byte code)
     return place;
 }
 
-void Converter::checkBoard(int k, Place &place, Byte code, Byte subscriberEntry)
+void Converter::checkBoard(int k, Place &place, Byte code, Byte subscriberEntry, Byte n)
 {
     const Byte p = place.p;
     TSlotEntry &slot = cfg->SlotyDosiek[p];
@@ -231,11 +235,53 @@ void Converter::checkBoard(int k, Place &place, Byte code, Byte subscriberEntry)
         adoptBoard(place, code);
 
     place.card = cards.CardOfSlot(p);
+    if (place.fyzKont)
+        takeLineType(place, n);
     if (place.card && place.q != None && place.card->IsRozsirLin(place.q))
         place.e = subscriberEntry;
     // Extended-line places end at 250; 254 and 255 mean none.
     if (place.e >= ExtLineCount)
         place.e = None;
+}
+
+// The UNI entry of line number n: entry n itself with running numbers, else
+// the first entry whose line number is n; -1 when there is none.
+int Converter::uniEntryOf(Byte n) const
+{
+    if (cfg->TypNumlinov == 1)
+        return n < img::UniCount ? n : -1;
+    for (int j = 0; j < img::UniCount; ++j)
+        if (image.UniEntry(j)[img::UeLine] == n)
+            return j;
+    return -1;
+}
+
+// The line's type as the image knows it (its UNI entry) goes to the card, named
+// as a binding names it ("MD-0"): the card then tells which keys sit on
+// extended lines of the line, and the line and its keys are named as editing
+// names them. A line kind that the writer replaced for its board code is no
+// type of the card.
+void Converter::takeLineType(const Place &place, Byte n)
+{
+    TCardOld *card = place.card;
+    if (!card || place.q == None || cfg->TypDosiek != 1 || n == None)
+        return;
+    const int entry = uniEntryOf(n);
+    if (entry < 0)
+        return;
+    const auto u = image.UniEntry(entry);
+    const Byte kind = u[img::UeKind];
+    const Byte family = u[img::UeBoardCode] & 0xFE;
+    if (family == 0x38 || family == 0x10 || family == 0xB0)
+        return;
+    // The kind names the type by its number or by its index on the card.
+    const QString type = typeName(*card, kind);
+    const Byte number = card->GetTypLinNum(type);
+    // A card that names the line with that type already keeps its name (the
+    // project's, when a read replaces an open project).
+    if (type.isEmpty() || number >= 254 || card->GetTypLinNum(card->GetNameLin(place.q)) == number)
+        return;
+    card->SetNameLin(place.q, (card->GetType() & 1) ? type + u'-' + QString::number(place.q) : type);
 }
 
 void Converter::adoptBoard(Place &place, Byte code)
@@ -273,7 +319,7 @@ void Converter::convertKey(int k)
     const Byte code = rec[img::KrKodDosky];
     Place place = derivePlace(n, code);
     if (IsBoardSlotValid(place.p, listType))
-        checkBoard(k, place, code, subscriberEntry);
+        checkBoard(k, place, code, subscriberEntry, n);
     else if (place.p != None)
         place.card = cards.CardOfSlot(place.p);
 
@@ -429,15 +475,7 @@ void Converter::takeKeyValues(int k, TKlavesa &key, const Place &place, Byte n, 
 
 void Converter::takeUniValues(TKlavesa &key, Byte n)
 {
-    int entry = -1;
-    if (cfg->TypNumlinov == 1) {
-        if (n < img::UniCount)
-            entry = n;
-    } else {
-        for (int j = 0; j < img::UniCount && entry < 0; ++j)
-            if (image.UniEntry(j)[img::UeLine] == n)
-                entry = j;
-    }
+    const int entry = uniEntryOf(n);
     if (entry < 0)
         return;
     const auto u = image.UniEntry(entry);
@@ -457,10 +495,21 @@ void Converter::completeModel(int k, TKlavesa &key, const Place &place)
         board->CisloDosky = card.GetCardNum(cfg->TypSystemu);
         board->PocetLiniek = std::min<Byte>(card.LinCount(), LineCount);
     }
+    // Named as a board selection names it: opening the console windows then
+    // keeps its lines' names in step with the card.
+    if (board->MenoDosky.isEmpty())
+        board->MenoDosky = card.GetCardName();
     auto &line = board->Linky[q];
     if (!line)
         line = std::make_unique<TLinka>();
-    line->MenoLinky = card.GetNameLin(q);
+    const QString name = card.GetNameLin(q);
+    const Byte type = card.GetTypLinNum(name);
+    // A line whose type the card knows is named as a binding names it: its
+    // position, " - " and the card's name; its extended lines after it.
+    const bool typed = type < 254;
+    line->MenoLinky = typed ? LinePosName(p) + QStringLiteral(" - ") + name : name;
+    if (typed)
+        line->CisloLinky = type;
     bool keep = false;
     if (line->Klavesa < KeyCount) {
         const TKlavesa *holder = pult->Klavesy[line->Klavesa].get();
@@ -477,11 +526,13 @@ void Converter::completeModel(int k, TKlavesa &key, const Place &place)
         auto &ext = line->RLinky[e];
         if (!ext)
             ext = std::make_unique<TRLinka>();
-        ext->MenoRLinky = card.GetRozsirLinName(q, e);
-        ext->CisloRLinky = card.GetRozsirLinNum(q, ext->MenoRLinky);
+        ext->MenoRLinky = line->MenoLinky + QStringLiteral(" - ") + card.GetRozsirLinName(q, e);
+        ext->CisloRLinky = e;
         ext->Klavesa = Byte(k);
+        key.MenoLinky = ext->MenoRLinky;
+        return;
     }
-    key.MenoLinky = LinePosName(p) + QStringLiteral(" - ") + line->MenoLinky;
+    key.MenoLinky = typed ? line->MenoLinky : LinePosName(p) + QStringLiteral(" - ") + line->MenoLinky;
 }
 
 void Converter::readPhoneBook()
@@ -546,10 +597,12 @@ void Converter::readLineFlags()
 
 } // namespace
 
-bool ImageToModel(TImageToModelContext &context, int console, bool fromSystem, int &unconfiguredCount)
+bool ImageToModel(TImageToModelContext &context, int console, bool fromSystem, int &unconfiguredCount,
+                  bool fromRecord)
 {
     if (console < 0 || console >= ConsoleCount)
         return false;
-    Converter converter(context, console, fromSystem, unconfiguredCount);
+    Converter converter(context, console, fromSystem, unconfiguredCount,
+                        fromRecord ? RecordKeyLimit : ImageKeyLimit);
     return converter.Run();
 }

@@ -57,9 +57,9 @@ struct TImageToModelContext {
 };
 
 // Turns the system image of one console into the configuration: the
-// console, its 224 keys (192..223 and keys the image does not place stay or
-// become unconfigured), the boards, lines and extended lines the keys use,
-// the phone book and the line flags. fromSystem: the key-to-line table came
+// console, its 224 keys (192..223 of a system image and keys the image does
+// not place stay or become unconfigured), the boards, lines and extended
+// lines the keys use, the phone book and the line flags. fromSystem: the key-to-line table came
 // from the system (else the line numbers are those of the key records).
 // unconfiguredCount is increased by the keys made unconfigured.
 //
@@ -67,4 +67,9 @@ struct TImageToModelContext {
 // warning lists the slots): the caller must then abort the device operation
 // and free the partly built configuration. Also false for a console index
 // other than 0 or 1.
-bool ImageToModel(TImageToModelContext &context, int console, bool fromSystem, int &unconfiguredCount);
+//
+// fromRecord: the image was loaded from a PC console record (PcRecordToImage),
+// which holds the keys the program wrote into it, 192 to 222 among them; from
+// a system's tables keys 192 to 223 stay unconfigured.
+bool ImageToModel(TImageToModelContext &context, int console, bool fromSystem, int &unconfiguredCount,
+                  bool fromRecord = false);

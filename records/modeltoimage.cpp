@@ -14,7 +14,7 @@ namespace
 
 constexpr Byte None = 0xFF;
 constexpr Byte MsnBoardCode = 0x72;
-constexpr int PcKeyLimit = 223; // the record holds no entry for key address 256
+constexpr int PcKeyLimit = 223; // key 223 (key address 255, the empty mark) is not written
 const QString Orst0 = QStringLiteral("ORST0");
 
 bool SharesLamps(Byte code)
@@ -193,8 +193,9 @@ void ImageFiller::fillPhoneBook()
 }
 
 // The key that stands for a line: its own, else that of its first extended
-// line with a key.
-const TKlavesa *LineKey(const TPult &pult, const TLinka &line)
+// line with a key, else any key of the console that names the line as its own
+// (it rings the line by the line's number, so the line needs its entry).
+const TKlavesa *LineKey(const TPult &pult, const TLinka &line, int slot, int lineIndex)
 {
     Byte key = line.Klavesa;
     if (key >= KeyCount) {
@@ -205,7 +206,13 @@ const TKlavesa *LineKey(const TPult &pult, const TLinka &line)
             }
         }
     }
-    return key < KeyCount ? pult.Klavesy[key].get() : nullptr;
+    if (key < KeyCount && pult.Klavesy[key])
+        return pult.Klavesy[key].get();
+    for (const auto &k : pult.Klavesy)
+        if (k && k->HWPozicDosky == slot && k->PozicLinky == lineIndex && k->MenoLinky != NekonfName &&
+            k->TypLinky <= 254)
+            return k.get();
+    return nullptr;
 }
 
 Byte UniKind(const TKlavesa &key)
@@ -229,13 +236,15 @@ void ImageFiller::fillUniTable()
         const TPult *owner = config.Pulty[c].get();
         if (!owner)
             continue;
-        for (const auto &board : owner->Dosky) {
+        for (int s = 0; s < BoardCount; ++s) {
+            const TDoska *board = owner->Dosky[s].get();
             if (!board)
                 continue;
-            for (const auto &line : board->Linky) {
+            for (int l = 0; l < LineCount; ++l) {
+                const TLinka *line = board->Linky[l].get();
                 if (!line)
                     continue;
-                const TKlavesa *key = LineKey(*owner, *line);
+                const TKlavesa *key = LineKey(*owner, *line, s, l);
                 if (!key || key->NumLin == None)
                     continue;
                 const int index = config.TypNumlinov != 0 ? key->NumLin : ++running;
@@ -539,7 +548,7 @@ bool PcRecordToModel(TImageToModelContext &ctx, int console, bool fromSystem, in
         return false;
     TRecordContext records{ctx.Config, ctx.Image, &ctx.List, ctx.Cards, ctx.ProgramPath};
     PcRecordToImage(records, console, record, uni);
-    if (!ImageToModel(ctx, console, fromSystem, unconfiguredCount))
+    if (!ImageToModel(ctx, console, fromSystem, unconfiguredCount, true))
         return false;
     TAPult *config = ctx.Config.Get();
     if (config && config->Pulty[console])

@@ -60,8 +60,10 @@ bool ModelToPcRecord(TRecordContext &ctx, int console, TPcRecord &record, TUniRe
 // phone book is emptied: the record holds none.
 void PcRecordToImage(TRecordContext &ctx, int console, const TPcRecord &record, const TUniRecord &uni);
 
-// PcRecordToImage, ImageToModel and then the hints of keys 0 to 222 from the
-// record (ImageToModel resets every key, so they are taken afterwards).
+// PcRecordToImage, ImageToModel of keys 0 to 222 (all the record holds: what
+// the program writes into a record it reads back) and then the hints of keys 0
+// to 222 from the record (ImageToModel resets every key, so they are taken
+// afterwards).
 // The result is ImageToModel's.
 bool PcRecordToModel(TImageToModelContext &ctx, int console, bool fromSystem, int &unconfiguredCount,
                      const TPcRecord &record, const TUniRecord &uni);

@@ -1,10 +1,10 @@
 #include "records/netfiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "model/conversions.h"
 #include "model/objekty.h"
+#include "platform/savefile.h"
 #include "records/modeltoimage.h"
 #include "records/systemimage.h"
 
@@ -189,14 +189,9 @@ void KeepWhatIsNotModelled(TSystemImage &image, const TAPult &config, int consol
 
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!platform::ReplaceFile(path, bytes, reason)) {
+        error = path + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

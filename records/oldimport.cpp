@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -233,16 +234,63 @@ bool PrepareImport(const TImportRequest &request, TOldRecord &old, const TCardTy
         case TOldReadResult::Converted:
             set.Records[std::size_t(c)] = std::move(pc);
             break;
-        case TOldReadResult::NotRecognised:
+        case TOldReadResult::NotRecognised: {
             // Taken to be a PC console record already: copied as it is, once
             // it reads as one.
             if (!ReadPcRecordFile(file, *pc, error))
                 return false;
             set.CopyFrom[std::size_t(c)] = file;
+            // Its lines are numbered through the UNI file written with it.
+            const QString uniFile = UniFileBeside(file);
+            if (uniFile.isEmpty()) {
+                const auto lines = pc->KeyToLineTable(c);
+                set.UnboundKeys[std::size_t(c)] = int(std::ranges::count_if(
+                    lines.subspan(FirstKeyAddress), [](Byte line) { return line != None; }));
+                break;
+            }
+            auto beside = std::make_unique<TUniRecord>();
+            if (!ReadUniRecordFile(uniFile, *beside, error))
+                return false;
+            if (!MergeUniEntries(*set.Uni, *beside)) {
+                error = FileMessage(uniFile, LoadStrDll(TextUniFull));
+                return false;
+            }
+            set.UniFrom[std::size_t(c)] = uniFile;
             break;
+        }
         case TOldReadResult::Failed:
             return false;
         }
+    }
+    return true;
+}
+
+QString UniFileBeside(const QString &consoleFile)
+{
+    const QString base = WithoutExtension(consoleFile);
+    QStringList candidates;
+    static const QRegularExpression consoleSuffix(QStringLiteral("_\\d$"));
+    if (consoleSuffix.match(base).hasMatch())
+        candidates << base.chopped(2) + QStringLiteral(".uni");
+    candidates << base + QStringLiteral(".uni");
+    for (const QString &name : candidates)
+        if (QFileInfo(name).isFile())
+            return name;
+    return {};
+}
+
+bool MergeUniEntries(TUniRecord &into, const TUniRecord &from)
+{
+    for (int j = 0; j < unirec::EntryCount; ++j) {
+        const auto entry = from.Entry(j);
+        if (entry[0] == None)
+            continue;
+        int free = -1;
+        if (FindLine(into, entry[0], free) >= 0)
+            continue;
+        if (free < 0)
+            return false;
+        std::ranges::copy(entry, into.Entry(free).begin());
     }
     return true;
 }
@@ -296,9 +344,16 @@ QString WriteTempPultFiles(const TImportFolder &folder, const TImportSet &set, Q
             if (!WriteRecordFile(target, set.Records[std::size_t(c)]->ToBytes(), true, error))
                 errors << error;
         } else if (!set.CopyFrom[std::size_t(c)].isEmpty()) {
+            // Copied unchanged, through the writer that names the reason of a failure.
             QFile source(set.CopyFrom[std::size_t(c)]);
-            if (!source.copy(target))
-                errors << FileMessage(target, LoadStrDll(284) + QLatin1Char(' ') + source.errorString());
+            QByteArray bytes;
+            if (source.open(QIODevice::ReadOnly))
+                bytes = source.readAll();
+            if (!source.isOpen() || source.error() != QFileDevice::NoError)
+                errors << FileMessage(source.fileName(),
+                                      LoadStrDll(TextCannotRead) + QLatin1Char(' ') + source.errorString());
+            else if (!WriteRecordFile(target, bytes, true, error))
+                errors << error;
         }
     }
     TUniRecord defaults;

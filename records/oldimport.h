@@ -66,13 +66,30 @@ struct TImportSet {
     std::array<std::unique_ptr<TPcRecord>, 2> Records;
     std::array<QString, 2> CopyFrom;
     std::unique_ptr<TUniRecord> Uni;
+    // A console file copied unchanged: the UNI file beside it that gave its
+    // lines, or (none there) the number of its keys bound to a line, which
+    // arrive without their lines.
+    std::array<QString, 2> UniFrom;
+    std::array<int, 2> UnboundKeys{0, 0};
 };
 
+// The UNI file that belongs to a PC console file, as the UNI import names
+// them: base.uni for base_n.cfg, else the file's own name with ".uni"; the
+// first of these that is there, or an empty text.
+QString UniFileBeside(const QString &consoleFile);
+
+// The entries of `from` whose line number (byte 0) `into` does not list yet
+// are added at its first free entries, in their order. False when they do
+// not fit the 130 entries; `into` is then not to be used.
+bool MergeUniEntries(TUniRecord &into, const TUniRecord &from);
+
 // Reads and converts every file of the request into set, using `old` as the
-// old-record buffer. An ACF file without "KAV2", a CFG file that holds
-// neither "KAV2" nor a PC console record, a short or unreadable file and a
-// conversion that does not fit refuse the whole import: false with the
-// message (file name and reason).
+// old-record buffer. A CFG file that is a PC console record already is copied
+// unchanged, its lines taken from the UNI file beside it (UniFileBeside) as
+// the UNI import takes them. An ACF file without "KAV2", a CFG file that holds
+// neither "KAV2" nor a PC console record, a short or unreadable file, a
+// damaged UNI file beside it and lines that do not fit refuse the whole
+// import: false with the message (file name and reason).
 bool PrepareImport(const TImportRequest &request, TOldRecord &old, const TCardTypeQuestion &ask, TImportSet &set,
                    QString &error);
 

@@ -1,8 +1,8 @@
 #include "records/sidefiles.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "cardpack/dll_load.h"
 #include "model/conversions.h"
 #include "model/objekty.h"
+#include "platform/codepage.h"
+#include "platform/savefile.h"
 #include "records/modeltoimage.h"
 #include "records/recordfile.h"
 #include "records/systemimage.h"
@@ -22,6 +24,9 @@ using recordfile::FileMessage;
 using recordfile::ReadRecordBytes;
 
 constexpr Byte None = 0xFF;
+// The writer puts nothing of the last key in a record: its key address, 255,
+// is the tables' empty mark.
+constexpr int PcKeyLimit = KeyCount - 1;
 
 // Reasons beside language text 16 ("does not exist.").
 constexpr int TextTooShort = 280;
@@ -29,6 +34,13 @@ constexpr int TextNotPcFile = 281;
 constexpr int TextNotUniFile = 282;
 constexpr int TextCannotRead = 283;
 constexpr int TextCannotWrite = 284;
+constexpr int TextSideFileTaken = 351;
+constexpr int TextTakenNames = 352;
+constexpr int TextTakenHints = 353;
+constexpr int TextSideFileDiffers = 354;
+constexpr int TextSideFileCut = 355;
+constexpr int TextLastKeyLeftOut = 370;
+constexpr int TextSlotNotAllowed = 127;
 
 constexpr QFileDevice::Permissions WriteBits =
     QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
@@ -92,8 +104,18 @@ void TakeRecordBoards(TSideFileContext &ctx, TAPult &config, TPult &pult, int n,
     QStringList local;
     for (int slot = 0; slot < pcrec::BoardSlots; ++slot) {
         const Byte code = record.BoardCode(slot);
-        if (!IsBoardSlotValid(slot, listType) || code == None)
+        if (code == None)
             continue;
+        if (!IsBoardSlotValid(slot, listType)) {
+            // Said, never dropped silently: the system has no such slot.
+            const QString text = LoadStrDll(TextSlotNotAllowed) + QStringLiteral(" %1 (").arg(slot) +
+                                 LinePosName(slot) + QStringLiteral(" [$") + Hex2(code) +
+                                 QStringLiteral("])");
+            if (!rejected.contains(text))
+                rejected << text;
+            local << text;
+            continue;
+        }
         const QString name = ctx.List.Num2Name(code);
         // Only a card class: another class made here would replace the list.
         TCardOld *card = nullptr;
@@ -142,6 +164,38 @@ std::array<Byte, pcrec::KeyEntrySize> EntryOfKey(const TKlavesa *key)
     return e;
 }
 
+// The project's bound keys have the record's lines and subscribers.
+bool RecordBindsAsProject(const TAPult &config, int n, const TPcRecord &record)
+{
+    const TPult &pult = *config.Pulty[n];
+    const auto lines = record.KeyToLineTable(n);
+    const auto subscribers = record.KeyToSubscriberTable(n);
+    for (int k = 0; k < PcKeyLimit; ++k) {
+        const TKlavesa *key = pult.Klavesy[k].get();
+        if (!key || key->NumLin == None)
+            continue;
+        const int address = KeyAddress(k);
+        if (lines[address] != key->NumLin || subscribers[address] != key->CisloUcastnika)
+            return false;
+    }
+    return true;
+}
+
+// What the side-file writer puts in a key text record for the project's
+// name and hint (ModelToPcRecord): trimmed, cut to the record's length and in
+// the record's code page.
+QString WrittenName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QString()
+                             : platform::FromCp1250(platform::ToCp1250(trimmed.left(pcrec::NameMax)));
+}
+
+QString WrittenHint(const QString &hint)
+{
+    return platform::FromCp1250(platform::ToCp1250(hint.trimmed().left(pcrec::HintMax)));
+}
+
 bool RecordAgrees(const TAPult &config, int n, const TPcRecord &record)
 {
     for (int s = 0; s < pcrec::BoardSlots; ++s)
@@ -188,20 +242,12 @@ bool ReadUniRecordFile(const QString &fileName, TUniRecord &record, QString &err
 
 bool WriteRecordFile(const QString &fileName, const QByteArray &bytes, bool readOnly, QString &error)
 {
-    const bool existed = QFileInfo::exists(fileName);
-    const QFileDevice::Permissions before =
-        existed ? QFile::permissions(fileName) : QFileDevice::Permissions();
-    if (readOnly && existed)
-        QFile::setPermissions(fileName, before | QFileDevice::WriteOwner);
-
-    QSaveFile file(fileName);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        error = FileMessage(fileName, LoadStrDll(TextCannotWrite) + QLatin1Char(' ') + file.errorString());
-        file.cancelWriting();
-        if (readOnly && existed)
-            QFile::setPermissions(fileName, before);
+    // The new file takes the old one's place by a rename: a read-only old
+    // file needs no write permission, and a failed write leaves it (and its
+    // permissions) as it was.
+    QString reason;
+    if (!platform::ReplaceFile(fileName, bytes, reason)) {
+        error = FileMessage(fileName, LoadStrDll(TextCannotWrite) + QLatin1Char(' ') + reason);
         return false;
     }
     if (readOnly)
@@ -309,8 +355,64 @@ int HighestUsedKey(const TPcRecord &record, int n)
     return -1;
 }
 
+namespace
+{
+
+// The keys of console n whose name or hint the record cannot hold whole.
+void CutKeys(const TAPult *config, int n, QList<int> &names, QList<int> &hints)
+{
+    if (!config || n < 0 || n >= ConsoleCount || !config->Pulty[n])
+        return;
+    for (int k = 0; k < PcKeyLimit; ++k) {
+        const TKlavesa *key = config->Pulty[n]->Klavesy[k].get();
+        if (!key)
+            continue;
+        if (key->MenoKlavesy.trimmed().size() > pcrec::NameMax)
+            names << k;
+        if (key->HintKlavesy.trimmed().size() > pcrec::HintMax)
+            hints << k;
+    }
+}
+
+// True when console n's last key holds work that the record leaves out.
+bool LastKeyLeftOut(const TAPult *config, int n)
+{
+    if (!config || n < 0 || n >= ConsoleCount || !config->Pulty[n])
+        return false;
+    const TKlavesa *key = config->Pulty[n]->Klavesy[PcKeyLimit].get();
+    return key && (!key->IsUnconfigured() || !key->MenoKlavesy.trimmed().isEmpty() ||
+                   !key->HintKlavesy.trimmed().isEmpty());
+}
+
+QString KeyNumbers(const QList<int> &keys)
+{
+    QStringList list;
+    for (int k : keys)
+        list << QString::number(k);
+    return list.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString SideFileCutText(const QString &fileName, const QList<int> &names, const QList<int> &hints)
+{
+    if (names.isEmpty() && hints.isEmpty())
+        return {};
+    QStringList parts;
+    if (!names.isEmpty())
+        parts << LoadStrDll(TextTakenNames) + QLatin1Char(' ') + KeyNumbers(names);
+    if (!hints.isEmpty())
+        parts << LoadStrDll(TextTakenHints) + QLatin1Char(' ') + KeyNumbers(hints);
+    return LoadStrDll(TextSideFileCut).replace(QStringLiteral("%s"), fileName) + QLatin1Char(' ') +
+           parts.join(QStringLiteral("; "));
+}
+
 bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile)
 {
+    QList<int> cutNames;
+    QList<int> cutHints;
+    CutKeys(ctx.Config.Get(), n, cutNames, cutHints);
+
     TRecordContext records{ctx.Config, ctx.Image, &ctx.List, ctx.Cards, ctx.ProgramPath};
     // A missing console is written with the defaults, never with what the
     // buffer held before.
@@ -329,20 +431,33 @@ bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile)
 
     const QString text = LoadStrDll(222).replace(QStringLiteral("%s"), name);
     ctx.Log.LogEntry(TReportKind::Information, text);
-    if (!ctx.Quiet)
-        ctx.Log.ShowBox(TReportKind::Information, text);
+    // Never cut silently: the keys go to the log and into the one box.
+    QString cut = SideFileCutText(name, cutNames, cutHints);
+    if (LastKeyLeftOut(ctx.Config.Get(), n))
+        cut += (cut.isEmpty() ? QString() : QStringLiteral("\n")) +
+               LoadStrDll(TextLastKeyLeftOut).replace(QStringLiteral("%s"), name);
+    if (!cut.isEmpty())
+        ctx.Log.LogEntry(TReportKind::Warning, cut);
+    if (!ctx.Quiet) {
+        if (cut.isEmpty())
+            ctx.Log.ShowBox(TReportKind::Information, text);
+        else
+            ctx.Log.ShowBox(TReportKind::Warning, text + QLatin1Char('\n') + cut);
+    }
     return true;
 }
 
-bool TakeSideFileHints(TAPult &config, const QString &projectFile, TPcRecord &buffer, TConversionLog &log,
-                       bool quiet, const TTakeNames &takeNames)
+QList<TSideFileTaken> TakeSideFileValues(TAPult &config, const QString &projectFile, const QDateTime &saved,
+                                         TPcRecord &buffer, TConversionLog &log, bool quiet)
 {
-    bool changed = false;
+    QList<TSideFileTaken> taken;
     for (int n = 0; n < ConsoleCount; ++n) {
         if (!config.Pulty[n])
             continue;
         const QString name = PcConsoleFileName(projectFile, n);
-        if (!QFileInfo::exists(name))
+        const QFileInfo side(name);
+        // Written before the project was saved: the project holds the newer work.
+        if (!side.exists() || !saved.isValid() || side.lastModified() <= saved)
             continue;
         InitPcRecord(buffer);
         QString error;
@@ -352,10 +467,46 @@ bool TakeSideFileHints(TAPult &config, const QString &projectFile, TPcRecord &bu
                 log.ShowBox(TReportKind::Error, error);
             continue;
         }
-        if (RecordAgrees(config, n, buffer) && TakePcRecordHints(*config.Pulty[n], buffer))
-            changed = true;
-        if (takeNames && takeNames(n, buffer))
-            changed = true;
+        if (!RecordAgrees(config, n, buffer) || !RecordBindsAsProject(config, n, buffer)) {
+            log.LogEntry(TReportKind::Warning,
+                         LoadStrDll(TextSideFileDiffers).replace(QStringLiteral("%s"), name));
+            continue;
+        }
+        TSideFileTaken file{name, n, {}, {}};
+        TPult &pult = *config.Pulty[n];
+        for (int k = 0; k < PcKeyLimit; ++k) {
+            TKlavesa *key = pult.Klavesy[k].get();
+            if (!key || key->IsUnconfigured())
+                continue;
+            const int address = KeyAddress(k);
+            const QString recordName = buffer.NameText(address);
+            if (recordName != WrittenName(key->MenoKlavesy)) {
+                key->MenoKlavesy = recordName;
+                file.NameKeys << k;
+            }
+            const QString recordHint = buffer.HintText(address);
+            if (recordHint != WrittenHint(key->HintKlavesy)) {
+                key->HintKlavesy = recordHint;
+                file.HintKeys << k;
+            }
+        }
+        if (!file.NameKeys.isEmpty() || !file.HintKeys.isEmpty())
+            taken << file;
     }
-    return changed;
+    return taken;
+}
+
+QString SideFileTakenText(const QList<TSideFileTaken> &taken)
+{
+    QStringList lines;
+    for (const TSideFileTaken &file : taken) {
+        QStringList parts;
+        if (!file.NameKeys.isEmpty())
+            parts << LoadStrDll(TextTakenNames) + QLatin1Char(' ') + KeyNumbers(file.NameKeys);
+        if (!file.HintKeys.isEmpty())
+            parts << LoadStrDll(TextTakenHints) + QLatin1Char(' ') + KeyNumbers(file.HintKeys);
+        lines << LoadStrDll(TextSideFileTaken).replace(QStringLiteral("%s"), file.File) + QLatin1Char(' ') +
+                     parts.join(QStringLiteral("; "));
+    }
+    return lines.join(QLatin1Char('\n'));
 }

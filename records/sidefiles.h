@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "records/imagetomodel.h"
 #include "records/pcrecord.h"
 
+class QDateTime;
 class TAPult;
 class TSystemImage;
 
@@ -15,11 +17,11 @@ class TSystemImage;
 // console record each, base.uni with one UNI record.
 //
 // A side file is left read-only after it is written (all write permission
-// bits cleared) and made writable (owner write) before it is written again;
-// the Windows "hidden" attribute has no counterpart here and is not set (a
-// leading dot would change the file's name). A file is written to a
-// temporary file beside it and renamed over the old one, so a failed write
-// never leaves it truncated.
+// bits cleared); the Windows "hidden" attribute has no counterpart here and
+// is not set (a leading dot would change the file's name). A file is written
+// to a temporary file beside it and renamed over the old one, so a failed
+// write never leaves it truncated and a read-only old file is replaced all
+// the same.
 
 // The name without its extension (the last "." of the file name on).
 QString WithoutExtension(const QString &fileName);
@@ -34,10 +36,10 @@ QString UniFileName(const QString &projectFile);
 bool ReadPcRecordFile(const QString &fileName, TPcRecord &record, QString &error);
 bool ReadUniRecordFile(const QString &fileName, TUniRecord &record, QString &error);
 
-// Writes the bytes through a temporary file. readOnly: the file is made
-// writable first when it exists, and read-only after the write. On failure
-// the old file stays as it was (its permissions too) and error holds the
-// message: language text 1, the file name and the platform's reason.
+// Writes the bytes through a temporary file; readOnly: the new file is left
+// read-only. On failure the old file stays as it was (its permissions too)
+// and error holds the message: language text 1, the file name and the
+// system's reason.
 bool WriteRecordFile(const QString &fileName, const QByteArray &bytes, bool readOnly, QString &error);
 
 // The main window's part in loading a side file.
@@ -104,17 +106,42 @@ int HighestUsedKey(const TPcRecord &record, int n);
 // project's .uni file, from ModelToPcRecord (the record buffers and the image
 // hold console n afterwards). Each failure is shown and logged with its
 // reason; when both files were written, language text 222 with the side
-// file's name is shown (logged only when quiet). True when both were written.
+// file's name is shown (logged only when quiet). The record holds 20
+// characters of a name and 100 of a hint: the keys whose texts were cut are
+// logged and named in the same box (SideFileCutText). True when both were
+// written.
 bool SaveToPC(TSideFileContext &ctx, int n, const QString &projectFile);
 
-// For the open of a project: for consoles 0 and 1 that the project has and
-// whose side file exists, the record is read (into buffer) and, when its
-// board codes of slots 0 to 15 and its key entries agree with the project,
-// the keys' hints are taken from it. A side file that cannot be read is
-// reported (box unless quiet, log entry) and passed over. Each record read is
-// also handed to `takeNames` (console, record), which makes its own match and
-// answers whether a key name changed. Returns true when a hint or a name
-// changed (the project is then modified).
-using TTakeNames = std::function<bool(int console, const TPcRecord &record)>;
-bool TakeSideFileHints(TAPult &config, const QString &projectFile, TPcRecord &buffer, TConversionLog &log,
-                       bool quiet, const TTakeNames &takeNames = {});
+// Language text 355 with the side file, then the keys whose names and whose
+// hints were cut; empty when none was.
+QString SideFileCutText(const QString &fileName, const QList<int> &names, const QList<int> &hints);
+
+// What the open of a project took from one side file: the file, the console
+// and the keys whose name or hint it gave.
+struct TSideFileTaken {
+    QString File;
+    int Console = 0;
+    QList<int> NameKeys;
+    QList<int> HintKeys;
+};
+
+// For the open of a project: the names and hints a PC console changed in its
+// side file after the project file was saved. For consoles 0 and 1 that the
+// project has whose side file exists and was written after `saved` (the
+// project file's modification time before it was read: reading an older
+// layout rewrites it), the record is read (into buffer); when its board
+// codes of slots 0 to 15, its key entries and the lines and subscribers of
+// the project's bound keys agree with the project, each key the project
+// configures (keys 0 to 222) takes the record's name and hint where they
+// differ from what the project would write there itself: a name or hint the
+// record holds cut to its 20 or 100 characters leaves the project's longer one
+// as it is. An older side file is passed over (the project holds the newer
+// work); a newer one that does not agree is logged and passed over; one that
+// cannot be read is reported (box unless quiet, log entry) and passed over.
+// The files that gave values, with their keys; the caller tells the engineer.
+QList<TSideFileTaken> TakeSideFileValues(TAPult &config, const QString &projectFile, const QDateTime &saved,
+                                         TPcRecord &buffer, TConversionLog &log, bool quiet);
+
+// One text for the engineer of what TakeSideFileValues took: per file the
+// keys whose names and whose hints it gave (language texts 351 to 353).
+QString SideFileTakenText(const QList<TSideFileTaken> &taken);

@@ -1,6 +1,8 @@
 #include "records/unitable.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "model/objekty.h"
@@ -27,6 +29,24 @@ void setKeyNumber(TPult &console, Byte key, Byte number)
 {
     if (key < KeyCount && console.Klavesy[key])
         console.Klavesy[key]->NumLin = number;
+}
+
+// The keys of a console that name each board line as theirs: a key the line
+// does not point back at (a second key on a line of a loaded system) rings
+// the line by its number all the same.
+using KeysOfLines = std::array<std::array<std::vector<Byte>, LineCount>, BoardCount>;
+
+void collectKeysOfLines(const TPult &console, KeysOfLines &keys)
+{
+    for (auto &board : keys)
+        for (auto &line : board)
+            line.clear();
+    for (int k = 0; k < KeyCount; ++k) {
+        const TKlavesa *key = console.Klavesy[k].get();
+        if (key && key->HWPozicDosky < BoardCount && key->PozicLinky < LineCount &&
+            key->MenoLinky != NekonfName && key->TypLinky <= 254)
+            keys[key->HWPozicDosky][key->PozicLinky].push_back(Byte(k));
+    }
 }
 
 void writeUniEntry(TSystemImage &image, Byte number, int slot, int line, Byte code)
@@ -62,11 +82,13 @@ void BuildUniTable(TAPult *config, TSystemImage &image, TZoznam *list)
     const bool uniEntries = list && (list->GetType() & 2);
     std::vector<NumberedLine> numbered;
     Byte counter = 0;
+    auto keysOfLines = std::make_unique<KeysOfLines>();
 
     for (int c = 0; c < ConsoleCount; ++c) {
         TPult *console = config->Pulty[c].get();
         if (!console)
             continue;
+        collectKeysOfLines(*console, *keysOfLines);
         for (int s = 0; s < BoardCount; ++s) {
             TDoska *board = console->Dosky[s].get();
             if (!board)
@@ -82,12 +104,15 @@ void BuildUniTable(TAPult *config, TSystemImage &image, TZoznam *list)
                 }
                 TLinka &line = *place;
                 const Byte key = line.Klavesa;
-                if (key >= KeyCount && key != 253 && !(IsUniBoardCode(code) && key == 255))
+                const std::vector<Byte> &naming = (*keysOfLines)[s][l];
+                if (key >= KeyCount && key != 253 && !(IsUniBoardCode(code) && key == 255) && naming.empty())
                     continue;
 
                 Byte number = known ? known->number
                                     : (config->TypNumlinov == 0 ? Byte(s * 5 + l) : counter);
                 setKeyNumber(*console, key, number);
+                for (Byte k : naming)
+                    setKeyNumber(*console, k, number);
 
                 if (config->TypNumlinov == 1) {
                     // Slots 29..31 hold no boards of the system: no entries for them.

@@ -6,7 +6,9 @@ class TAPult;
 class TSystemImage;
 
 // Gives every bound board line its line number (NumLin of the keys bound to
-// the line and to its extended lines) and, for boards of the UNI kind when the
+// the line and to its extended lines, and of every other key of the console
+// that names the line as its own, which also makes a line bound) and, for
+// boards of the UNI kind when the
 // board-type list's flags have bit 1, writes the line's UNI table entry.
 // Console 0 comes first; with TypDosiek 1 console 1 reuses console 0's numbers
 // for the same slot and line. Missing lines among a board's PocetLiniek places

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QShortcut>
 #include <algorithm>
 #include <vector>
@@ -671,9 +672,8 @@ void TColorButton::PaintCaption(QPainter &p, int dx, int dy, const QColor &color
 {
     PaintCross(p);
 
-    const int w = width(), h = height();
-    const int inset = FBevelSize + FSpacing;
-    const QRect area(inset, inset, w - 2 * inset, h - 2 * inset);
+    const int h = height();
+    const QRect area = CaptionArea();
     const int column = FAlignment % 3, row = FAlignment / 3;
 
     int flags = column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
@@ -684,21 +684,133 @@ void TColorButton::PaintCaption(QPainter &p, int dx, int dy, const QColor &color
     if (FStyle.testFlag(bsSpeedKey))
         flags |= Qt::TextShowMnemonic;
 
-    p.setFont(font());
-    const QFontMetrics metrics(font());
-    const int textHeight = metrics
-                               .boundingRect(QRect(area.left(), 0, std::max(area.width(), 1), 1 << 16),
-                                             flags | Qt::AlignTop, FCaption)
-                               .height();
+    // Only whole lines: a caption never shows a line cut in half.
+    const TCaptionFit fit = ShownCaption();
+    p.setFont(fit.Font);
+    const QFontMetrics metrics(fit.Font);
+    const int textHeight = int(fit.Lines.size()) * metrics.lineSpacing() - metrics.leading();
     int top = area.top();
     if (row == 1)
         top = (h - FBevelSize - textHeight) / 2;
     else if (row == 2)
         top = area.bottom() + 1 - textHeight;
+    top = std::max(top, area.top());
 
     p.setPen(color);
     p.setBackgroundMode(Qt::TransparentMode);
-    p.drawText(QRect(area.left() + dx, top + dy, area.width(), textHeight), flags | Qt::AlignTop, FCaption);
+    const int lineFlags = (flags & ~(Qt::TextWordWrap | Qt::TextSingleLine)) | Qt::TextSingleLine | Qt::AlignTop;
+    for (const QString &line : fit.Lines) {
+        p.drawText(QRect(area.left() + dx, top + dy, area.width(), metrics.height()), lineFlags, line);
+        top += metrics.lineSpacing();
+    }
+}
+
+QRect TColorButton::CaptionArea() const
+{
+    const int inset = FBevelSize + FSpacing;
+    return QRect(inset, inset, width() - 2 * inset, height() - 2 * inset);
+}
+
+TColorButton::TCaptionFit TColorButton::ShownCaption() const
+{
+    const QRect area = CaptionArea();
+    const QString key = FCaption + QChar(0) + font().toString() + QStringLiteral("|%1x%2|%3")
+                                                                     .arg(area.width())
+                                                                     .arg(area.height())
+                                                                     .arg(int(FStyle));
+    if (key != FFitKey) {
+        FFit = FitCaption(FCaption, font(), area.size(), FStyle.testFlag(bsMultiLine), FStyle.testFlag(bsSpeedKey));
+        FFitKey = key;
+    }
+    return FFit;
+}
+
+namespace
+{
+
+// The caption's lines at `width`; wide: how many are wider than it.
+QStringList wrapCaption(const QString &caption, const QFont &font, int width, QTextOption::WrapMode mode, int &wide)
+{
+    QStringList lines;
+    wide = 0;
+    QTextOption option;
+    option.setWrapMode(mode);
+    const QFontMetrics metrics(font);
+    for (const QString &paragraph : caption.split(u'\n')) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString text = paragraph.mid(line.textStart(), line.textLength());
+            while (text.endsWith(u' '))
+                text.chop(1);
+            if (metrics.horizontalAdvance(text) > width)
+                ++wide;
+            lines << text;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+int linesThatFit(const QFontMetrics &metrics, int height)
+{
+    return std::max(1, (height + metrics.leading()) / std::max(metrics.lineSpacing(), 1));
+}
+
+} // namespace
+
+TColorButton::TCaptionFit TColorButton::FitCaption(const QString &caption, const QFont &font, const QSize &area,
+                                                   bool multiLine, bool mnemonic)
+{
+    const int width = std::max(area.width(), 1);
+    const int elideFlags = mnemonic ? int(Qt::TextShowMnemonic) : 0;
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    const qreal smallest = std::min(size, std::max<qreal>(6.0, size * 0.5));
+    const auto sized = [&font](qreal points) {
+        QFont f = font;
+        if (font.pointSizeF() > 0)
+            f.setPointSizeF(points);
+        else
+            f.setPixelSize(std::max(1, qRound(points / 0.75)));
+        return f;
+    };
+    QString flat = caption;
+    if (!multiLine)
+        flat.replace(u'\n', u' ');
+    // The key font first, then smaller ones, while the words fit whole.
+    for (qreal points = size;; points = std::max(smallest, points - 1.0)) {
+        const QFont f = sized(points);
+        const QFontMetrics metrics(f);
+        int wide = 0;
+        const QStringList lines = multiLine ? wrapCaption(flat, f, width, QTextOption::WordWrap, wide)
+                                            : QStringList{flat};
+        if (!multiLine)
+            wide = metrics.horizontalAdvance(flat) > width ? 1 : 0;
+        if (wide == 0 && lines.size() <= linesThatFit(metrics, area.height()))
+            return {f, lines};
+        if (points <= smallest)
+            break;
+    }
+    // Too long even so: the smallest font, broken anywhere, cut with an ellipsis.
+    const QFont f = sized(smallest);
+    const QFontMetrics metrics(f);
+    if (!multiLine)
+        return {f, {metrics.elidedText(flat, Qt::ElideRight, width, elideFlags)}};
+    int wide = 0;
+    QStringList lines = wrapCaption(flat, f, width, QTextOption::WrapAtWordBoundaryOrAnywhere, wide);
+    const int fit = linesThatFit(metrics, area.height());
+    if (lines.size() > fit) {
+        const QString rest = lines.mid(fit - 1).join(u' ');
+        lines = lines.mid(0, fit - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width, elideFlags);
+    }
+    return {f, lines};
 }
 
 void TColorButton::PaintSquare(QImage &image)

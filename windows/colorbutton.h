@@ -191,6 +191,24 @@ private:
     // The menu of the control under the mouse at globalPos.
     void OpenContextMenuAt(QPoint globalPos);
     void PaintCaption(QPainter &p, int dx, int dy, const QColor &color);
+
+public:
+    // How a caption is drawn within `area`: in the key font when it fits,
+    // else in a smaller one (down to half of it, at least 6 points) wrapped
+    // at words; only when even that is too small, wrapped anywhere with the
+    // last line ending in "...". Always whole lines, each within the width;
+    // one line without multiLine.
+    struct TCaptionFit {
+        QFont Font;
+        QStringList Lines;
+    };
+    static TCaptionFit FitCaption(const QString &caption, const QFont &font, const QSize &area, bool multiLine,
+                                  bool mnemonic);
+    // The area the caption is drawn in, and how it is drawn there now.
+    QRect CaptionArea() const;
+    TCaptionFit ShownCaption() const;
+
+private:
     void PaintCross(QPainter &p);
     void PaintSquare(QImage &image);
 
@@ -206,6 +224,8 @@ private:
     QPixmap FPicture;
     bool FDown = false;
     QString FCaption;
+    mutable QString FFitKey; // what FFit was worked out for
+    mutable TCaptionFit FFit;
     QColor FFontColor = Qt::black;
 
     int FEnableLine = 0;

@@ -511,7 +511,10 @@ void TMDIChild::FormCloseQuery(bool &canClose)
 void TMDIChild::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
+    const bool nested = asksToClose_;
+    asksToClose_ = true;
     guarded("FormCloseQuery", [&] { FormCloseQuery(canClose); });
+    asksToClose_ = nested;
     if (!canClose) {
         event->ignore();
         return;

@@ -90,6 +90,9 @@ public:
     int LastKeyNumber() const;
     // The PresuvatLinky item carries its check mark.
     bool Moving() const;
+    // Its close asks (the save question, the save it may start): the program
+    // takes no other command until the answer is in.
+    bool AsksToClose() const { return asksToClose_; }
 
     // ---- layout (mainly Part of creation) ----
     void FormCreate();
@@ -178,4 +181,5 @@ private:
     bool created_ = false;
     int hintTicksSeen_ = -1;
     QPointer<QMdiArea> watchedArea_;
+    bool asksToClose_ = false;
 };

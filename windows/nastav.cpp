@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <mutex>
+#include <thread>
+
 #include "cardpack/dll_load.h"
 #include "editing/settingsrules.h"
 #include "platform/timing.h"
@@ -28,6 +31,14 @@ using namespace SettingsRules;
 
 TNastav1 *Nastav1 = nullptr;
 std::function<bool(QFont &)> TNastav1::FontDialogExec;
+std::function<bool(const QString &)> TNastav1::ProbeHook;
+
+// Shared by the dialog and its probe threads: a thread that finishes after
+// the dialog has gone finds no dialog and posts nothing.
+struct TNastav1::TProbeState {
+    std::mutex Lock;
+    TNastav1 *Dialog = nullptr;
+};
 
 namespace
 {
@@ -96,6 +107,10 @@ TNastav1::TNastav1(QWidget *owner, bool twoScreens, TNastavLink *link, int curre
 
 TNastav1::~TNastav1()
 {
+    if (probe_) {
+        const std::lock_guard<std::mutex> hold(probe_->Lock);
+        probe_->Dialog = nullptr;
+    }
     if (Timer1)
         Timer1->stop();
     if (link_)
@@ -341,19 +356,67 @@ void TNastav1::FormCreate(int currentPort)
     setTestLogShown(false);
 
     // 3. The ports that open, and the configured one even when it does not
-    // open now (unplugged, busy): OK must never change it unasked.
+    // open now (unplugged, busy): OK must never change it unasked. The probe
+    // runs off this thread, so that a slow device never holds the dialog.
     PortNumber = currentPort;
+    startProbe(link_ ? link_->Ports() : QList<platform::TComPort>(), currentPort);
+}
+
+void TNastav1::addPort(int number, const QString &name)
+{
+    int at = 0;
+    while (at < ComboBox1->count() && ComboBox1->itemData(at).toInt() < number)
+        ++at;
+    if (at < ComboBox1->count() && ComboBox1->itemData(at).toInt() == number)
+        return;
+    ComboBox1->insertItem(at, PortText(number), number);
+    ComboBox1->setItemData(at, name, Qt::ToolTipRole);
+    if (ComboBox1->currentIndex() == at)
+        lDevice->setText(name);
+}
+
+void TNastav1::startProbe(const QList<platform::TComPort> &ports, int currentPort)
+{
     const bool listCurrent = currentPort > 0 && PortFromText(PortText(currentPort)) == currentPort;
-    for (int n = 1; n <= std::max(8, listCurrent ? currentPort : 0); ++n) {
-        const bool usable = n <= 8 && link_ && link_->ValidComPort(n);
-        if (!usable && !(listCurrent && n == currentPort))
-            continue;
-        ComboBox1->addItem(PortText(n));
-        ComboBox1->setItemData(ComboBox1->count() - 1, link_ ? link_->Device(n) : QString(), Qt::ToolTipRole);
-        if (n == currentPort)
-            ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    if (listCurrent) {
+        QString name;
+        for (const platform::TComPort &p : ports)
+            if (p.Number == currentPort)
+                name = p.Name;
+        addPort(currentPort, name);
+        ComboBox1->setCurrentIndex(0);
     }
     lDevice->setText(ComboBox1->currentData(Qt::ToolTipRole).toString());
+
+    probe_ = std::make_shared<TProbeState>();
+    probe_->Dialog = this;
+    const std::function<bool(const QString &)> opens = ProbeHook ? ProbeHook : platform::ComPortOpens;
+    for (const platform::TComPort &p : ports) {
+        if ((listCurrent && p.Number == currentPort) || p.Number > platform::HighestComPort)
+            continue;
+        ++probesLeft_;
+        std::thread([state = probe_, opens, number = p.Number, device = p.Device, name = p.Name] {
+            bool ok = false;
+            try {
+                ok = opens(device);
+            } catch (...) {
+            }
+            const std::lock_guard<std::mutex> hold(state->Lock);
+            if (TNastav1 *d = state->Dialog)
+                QMetaObject::invokeMethod(
+                    d, [d, number, name, ok] { d->portProbed(number, name, ok); }, Qt::QueuedConnection);
+        }).detach();
+    }
+    if (probesLeft_ == 0)
+        QMetaObject::invokeMethod(this, &TNastav1::PortsProbed, Qt::QueuedConnection);
+}
+
+void TNastav1::portProbed(int number, const QString &name, bool opens)
+{
+    if (opens)
+        addPort(number, name);
+    if (--probesLeft_ == 0)
+        emit PortsProbed();
 }
 
 // ---- consoles ------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "cardpack/sablona.h"
+#include "platform/comports.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -30,10 +32,9 @@ class TNastavLink
 {
 public:
     virtual ~TNastavLink() = default;
-    // The device a port number means (the COM map).
-    virtual QString Device(int number) = 0;
-    // The port opens and closes without an error.
-    virtual bool ValidComPort(int number) = 0;
+    // The ports to probe, each with its device and the name the engineer
+    // reads (the COM map), in ascending order.
+    virtual QList<platform::TComPort> Ports() = 0;
     // Opens the test port: 9600 baud, space parity, one stop bit, buffers of
     // 10240 bytes, traffic traced to COMn.trc and COMn.log. False with the reason.
     virtual bool Open(int number, QString &error) = 0;
@@ -123,6 +124,12 @@ public:
     // The font dialog runs through this when set (tests): the font in, the
     // chosen one out; true when confirmed.
     static std::function<bool(QFont &font)> FontDialogExec;
+    // The probe of one device (tests): true when it opens and closes. It runs
+    // on a thread of its own, one per port, and may take its time.
+    static std::function<bool(const QString &device)> ProbeHook;
+
+    // Every probed port has answered (the list is complete).
+    bool ProbeFinished() const { return probesLeft_ == 0; }
 
     void FormCreate(int currentPort);
     void Nastav(QSpinBox *spinEdit, TTypeGroup *radioGroup);
@@ -144,6 +151,10 @@ public:
     void Transmitted();
     void Received();
 
+signals:
+    // The last probed port has answered.
+    void PortsProbed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -158,8 +169,15 @@ private:
     // Sends one request and waits for its answer or the time-out; true when answered.
     bool runOneTest(Byte command, int awaited);
     void flash(QFrame *light);
+    // Probes the ports off the user-interface thread; each that opens joins the list.
+    void startProbe(const QList<platform::TComPort> &ports, int currentPort);
+    void portProbed(int number, const QString &name, bool opens);
+    void addPort(int number, const QString &name);
 
     TNastavLink *link_ = nullptr;
+    int probesLeft_ = 0;
+    struct TProbeState;
+    std::shared_ptr<TProbeState> probe_;
 };
 
 // The dialog while it exists (the answer handler hands it every frame).

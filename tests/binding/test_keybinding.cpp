@@ -225,6 +225,7 @@ class TestKeyBinding : public QObject
 private slots:
     void initTestCase();
     void invariantSeesBrokenBindings();
+    void invariantSeesCountsAndNumbers();
     void plainLineBinding_data();
     void plainLineBinding();
     void lineOfExtendedTypeIsRefused();
@@ -258,6 +259,11 @@ private slots:
     void hostilePositions();
     void lineNumbersAfterBinding();
     void fixtureBindingsHold();
+    void bindingMakesTheBoardWhole();
+    void extendedLineKeepsItsLinesType_data();
+    void extendedLineKeepsItsLinesType();
+    void extendedLineOfAPlainLineIsRefused();
+    void storeBringsTheBoardWhole();
 };
 
 void TestKeyBinding::initTestCase()
@@ -302,6 +308,55 @@ void TestKeyBinding::invariantSeesBrokenBindings()
     QVERIFY(BindingFaults(*rig.cfg, &rig.boardList).isEmpty());
     rig.pult(0).TypPultu = 0; // not connected: no key at all
     QCOMPARE(BindingFaults(*rig.cfg, &rig.boardList).size(), 2);
+}
+
+// A key beyond its board's line count or its line's extended-line count
+// (Save writes neither), and a running line number that two lines hold.
+void TestKeyBinding::invariantSeesCountsAndNumbers()
+{
+    Rig rig(1);
+    rig.cfg->TypNumlinov = 1;
+    rig.numberLines = true;
+    rig.addCard(3, std::make_unique<TUL10Card>());
+    rig.addCard(1, std::make_unique<T4W5Card>());
+    rig.addCard(1, std::make_unique<T4W5Card>(), 1);
+    QVERIFY(rig.binding().AssignLineToKey(7, rig.selectLine(3, 6, QStringLiteral("MB"))));
+    QVERIFY(rig.binding().AssignLineToKey(8, rig.selectExt(1, 0, QStringLiteral("MD"), 5)));
+    QVERIFY(rig.binding().AssignLineToKey(9, rig.selectExt(1, 0, QStringLiteral("MD"), 6)));
+    QVERIFY(rig.binding(1).AssignLineToKey(20, rig.selectExt(1, 0, QStringLiteral("MD"), 7)));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(rig.key(1, 20).NumLin, rig.key(0, 8).NumLin); // one line in both consoles
+
+    rig.pult(0).Dosky[3]->PocetLiniek = 5;
+    QCOMPARE(BindingFaults(*rig.cfg),
+             QStringList{QStringLiteral("console 0 key 7: line 6 beyond the board's 5 lines")});
+    rig.pult(0).Dosky[3]->PocetLiniek = 10;
+    rig.line(0, 1, 0)->PocetRLiniek = 6;
+    QCOMPARE(BindingFaults(*rig.cfg),
+             QStringList{QStringLiteral("console 0 key 9: extended line 6 beyond the line's 6")});
+    rig.line(0, 1, 0)->PocetRLiniek = 64;
+    CHECK_BINDINGS(*rig.cfg);
+
+    // A number that two lines hold, in one console and across the two.
+    const Byte mb = rig.key(0, 7).NumLin;
+    const Byte md = rig.key(0, 8).NumLin;
+    QVERIFY(mb != md);
+    rig.key(0, 9).NumLin = mb;
+    const QString held =
+        QStringLiteral("line number %1 held by slot 3 line 6 (console 0 key 7) and slot 1 line 0 "
+                       "(console %2 key %3)");
+    QCOMPARE(LineNumberFaults(*rig.cfg), QStringList{held.arg(mb).arg(0).arg(9)});
+    QCOMPARE(BindingFaults(*rig.cfg), LineNumberFaults(*rig.cfg));
+    rig.key(0, 9).NumLin = md;
+    rig.key(1, 20).NumLin = mb;
+    QCOMPARE(LineNumberFaults(*rig.cfg), QStringList{held.arg(mb).arg(1).arg(20)});
+    // Numbers by position are the board's own: not judged.
+    rig.cfg->TypNumlinov = 0;
+    QVERIFY(BindingFaults(*rig.cfg).isEmpty());
+    rig.cfg->TypNumlinov = 1;
+    // Numbering the lines again makes them whole.
+    BuildUniTable(rig.cfg.get(), rig.image, &rig.boardList);
+    CHECK_BINDINGS(*rig.cfg);
 }
 
 void TestKeyBinding::plainLineBinding_data()
@@ -511,7 +566,7 @@ void TestKeyBinding::bindingNothingSelected()
         {"no slot", [](TLineSelection &s) { s.Slot = 255; }},
         {"empty slot", [](TLineSelection &s) { s.Slot = 4; }},
         {"no line", [](TLineSelection &s) { s.Line = 255; }},
-        {"missing line", [](TLineSelection &s) { s.Line = 7; }},
+        {"line past the board's array", [](TLineSelection &s) { s.Line = 12; }},
     };
     for (const Case &c : cases) {
         TLineSelection sel = full;
@@ -1199,6 +1254,7 @@ void TestKeyBinding::hostilePositions()
     ok.PressedCaption = QStringLiteral("last");
     QVERIFY(rig.binding().AssignLineToKey(223, ok));
     QCOMPARE(rig.pult(0).Dosky[1]->Linky[0]->RLinky[249]->Klavesa, Byte(223));
+    QCOMPARE(rig.pult(0).Dosky[1]->Linky[0]->PocetRLiniek, Byte(250)); // Save keeps the binding
     CHECK_BINDINGS(*rig.cfg);
     QVERIFY(rig.binding().DeleteKeys(223, false, true, false));
     CHECK_BINDINGS(*rig.cfg);
@@ -1342,3 +1398,174 @@ void TestKeyBinding::fixtureBindingsHold()
 
 QTEST_GUILESS_MAIN(TestKeyBinding)
 #include "test_keybinding.moc"
+
+// The selection makes no board: the binding makes the one it needs, named and
+// coded as the slot's card, and the other console gets none.
+void TestKeyBinding::bindingMakesTheBoardWhole()
+{
+    Rig rig;
+    TCardOld &card = rig.addCard(3, std::make_unique<TUL10Card>());
+    rig.pult(1).Dosky[3].reset();
+    rig.pult(0).Dosky[3].reset();
+    card.SetNameLin(2, QStringLiteral("MB-2"));
+    TLineSelection sel;
+    sel.Slot = 3;
+    sel.Line = 2;
+    sel.HasPressedButton = true;
+    sel.PressedCaption = card.GetNameLin(2);
+    sel.TypePanel = true;
+    sel.TypePanelEnabled = true;
+    sel.CheckedType = QStringLiteral("MB");
+    sel.LineButtonCount = card.LinCount();
+    QVERIFY(rig.binding(1).AssignLineToKey(40, sel));
+    CHECK_BINDINGS(*rig.cfg);
+    const TDoska *board = rig.pult(1).Dosky[3].get();
+    QVERIFY(board);
+    QCOMPARE(board->MenoDosky, card.GetCardName());
+    QCOMPARE(int(board->CisloDosky), int(card.GetCardNum(0)));
+    QCOMPARE(int(board->PocetLiniek), int(card.LinCount()));
+    QCOMPARE(int(board->Linky[2]->Klavesa), 40);
+    QVERIFY(!rig.pult(0).Dosky[3]);
+}
+
+// A line that a console binds keeps its name and type when one more extended
+// line of it is bound, whatever type the panel shows; the new key carries the
+// line's type. Deleting that key again leaves the line with the key it had.
+void TestKeyBinding::extendedLineKeepsItsLinesType_data()
+{
+    QTest::addColumn<int>("typDosiek");
+    QTest::addColumn<int>("holder"); // the line's Klavesa before
+    QTest::addColumn<bool>("panel"); // the type panel in use, showing MS
+    QTest::newRow("253, panel showing MS") << 0 << 253 << true;
+    QTest::newRow("253, no panel") << 0 << 253 << false;
+    QTest::newRow("held by its key, boards 1") << 1 << 100 << false;
+    QTest::newRow("held by its key, panel") << 1 << 100 << true;
+}
+
+void TestKeyBinding::extendedLineKeepsItsLinesType()
+{
+    QFETCH(int, typDosiek);
+    QFETCH(int, holder);
+    QFETCH(bool, panel);
+    Rig rig(typDosiek);
+    TCardOld &card = rig.addCard(1, std::make_unique<T4W5Card>());
+    QVERIFY(rig.binding().AssignLineToKey(100, rig.selectExt(1, 2, QStringLiteral("MD"), 5)));
+    TLinka &line = *rig.line(0, 1, 2);
+    QCOMPARE(int(line.Klavesa), holder);
+    QCOMPARE(line.MenoLinky, QStringLiteral("E0-L1 - MD-2"));
+    const Byte md = line.CisloLinky;
+
+    // The card shows another type, as after a selection elsewhere.
+    card.SetNameLin(2, QStringLiteral("MS-2"));
+    TLineSelection sel = rig.selectExt(1, 2, QStringLiteral("MS"), 28);
+    sel.TypePanel = panel;
+    sel.TypePanelEnabled = panel;
+    if (!panel)
+        sel.CheckedType.clear();
+    QVERIFY(rig.binding().AssignLineToKey(174, sel));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(line.MenoLinky, QStringLiteral("E0-L1 - MD-2"));
+    QCOMPARE(line.CisloLinky, md);
+    QCOMPARE(int(line.Klavesa), holder);
+    QCOMPARE(int(line.PocetRLiniek), 64);
+    QCOMPARE(rig.key(0, 174).TypLinky, md);
+    QCOMPARE(rig.key(0, 174).MenoLinky, QStringLiteral("E0-L1 - MD-2 - Pr. 1C"));
+    QCOMPARE(card.GetNameLin(2), QStringLiteral("MD-2"));
+
+    QVERIFY(rig.binding().DeleteKeys(174, false, false, false));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(int(line.Klavesa), holder);
+    QCOMPARE(line.RLinky[5]->Klavesa, Byte(100));
+    QCOMPARE(line.CisloLinky, md);
+}
+
+// A line held by a key as a plain line (a configuration read from a file may
+// hold one on a line of a type with extended lines): its type stays. An
+// extended line of a plain type is no binding at all; an extended line bound
+// under it and deleted again leaves the line with its own key.
+void TestKeyBinding::extendedLineOfAPlainLineIsRefused()
+{
+    Rig rig;
+    TCardOld &card = rig.addCard(1, std::make_unique<T4W5Card>());
+    QVERIFY(rig.binding(1).AssignLineToKey(100, rig.selectLine(1, 2, QStringLiteral("HLS"))));
+    CHECK_BINDINGS(*rig.cfg);
+    // The card shows the line as MD, with its extended-line window.
+    const TLineSelection ext = rig.selectExt(1, 2, QStringLiteral("MD"), 28);
+    const QString before = dump(*rig.cfg);
+    QVERIFY(!rig.binding(1).AssignLineToKey(174, ext));
+    QCOMPARE(dump(*rig.cfg), before);
+    QVERIFY(!IsConfiguredKey(&rig.key(1, 174)));
+    QCOMPARE(rig.line(1, 1, 2)->CisloLinky, Byte(7));
+
+    // Key 100 holds an MD line of its own; an extended line bound under it and
+    // deleted: key 100 keeps the line.
+    TLinka &line = *rig.line(1, 1, 2);
+    line.MenoLinky = QStringLiteral("E0-L1 - MD-2");
+    line.CisloLinky = 8;
+    rig.key(1, 100).MenoLinky = line.MenoLinky;
+    rig.key(1, 100).TypLinky = 8;
+    card.SetNameLin(2, QStringLiteral("MD-2"));
+    QVERIFY(rig.binding(1).AssignLineToKey(174, rig.selectExt(1, 2, QStringLiteral("MD"), 28)));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(int(line.Klavesa), 100);
+    QVERIFY(rig.binding(1).DeleteKeys(174, false, false, false));
+    CHECK_BINDINGS(*rig.cfg);
+    QCOMPARE(int(line.Klavesa), 100);
+    QCOMPARE(line.MenoLinky, QStringLiteral("E0-L1 - MD-2"));
+    QCOMPARE(int(line.CisloLinky), 8);
+}
+
+// Keys pasted into a console without their board bring the board whole, as
+// the console they came from has it: name, code, line count, lines and their
+// types. Saved and read back, every key is bound to its line again.
+void TestKeyBinding::storeBringsTheBoardWhole()
+{
+    Rig rig;
+    rig.addCard(4, std::make_unique<T4W5Card>());
+    QVERIFY(rig.binding(0).AssignLineToKey(20, rig.selectLine(4, 0, QStringLiteral("HLS"))));
+    QVERIFY(rig.binding(0).AssignLineToKey(21, rig.selectExt(4, 1, QStringLiteral("MD"), 5)));
+    QVERIFY(rig.binding(0).AssignLineToKey(22, rig.selectExt(4, 1, QStringLiteral("MD"), 6)));
+    QVERIFY(rig.binding(0).AssignLineToKey(23, rig.selectLine(4, 3, QStringLiteral("SL"))));
+    rig.pult(1).Dosky[4].reset();
+    CHECK_BINDINGS(*rig.cfg);
+
+    // Keys 20 to 22 pasted into console 1 at 30 to 32.
+    TKeyArray keys;
+    rig.binding(1).SaveKeys(keys);
+    for (int k = 20; k <= 22; ++k) {
+        keys[k + 10]->Assign(&rig.key(0, k));
+        keys[k + 10]->Led = Byte(k + 10);
+    }
+    rig.binding(1).StoreKeyLines(keys);
+    CHECK_BINDINGS(*rig.cfg);
+    const TDoska &from = *rig.pult(0).Dosky[4];
+    const TDoska *board = rig.pult(1).Dosky[4].get();
+    QVERIFY(board);
+    QCOMPARE(board->MenoDosky, from.MenoDosky);
+    QCOMPARE(board->CisloDosky, from.CisloDosky);
+    QCOMPARE(board->PocetLiniek, from.PocetLiniek);
+    for (int l = 0; l < from.PocetLiniek; ++l) {
+        QCOMPARE(bool(board->Linky[l]), bool(from.Linky[l]));
+        if (from.Linky[l])
+            QCOMPARE(board->Linky[l]->CisloLinky, from.Linky[l]->CisloLinky);
+    }
+    QCOMPARE(int(board->Linky[0]->Klavesa), 30);
+    QCOMPARE(int(board->Linky[1]->Klavesa), 253);
+    QCOMPARE(int(board->Linky[1]->RLinky[5]->Klavesa), 31);
+    QCOMPARE(int(board->Linky[1]->RLinky[6]->Klavesa), 32);
+    QCOMPARE(int(board->Linky[3]->Klavesa), 255); // line 3 came free
+    QCOMPARE(board->Linky[3]->MenoLinky, from.Linky[3]->MenoLinky);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("p.orv"));
+    rig.cfg->CestaProgramu = dir.filePath(QStringLiteral("kelvara"));
+    rig.cfg->SaveToFile(file);
+    TAPult back(rig.cfg->CestaProgramu);
+    QCOMPARE(back.LoadFromFile(file), 0);
+    CHECK_BINDINGS(back);
+    QCOMPARE(dump(back).split(u'\n').filter(QStringLiteral("1 b4")),
+             dump(*rig.cfg).split(u'\n').filter(QStringLiteral("1 b4")));
+    for (int k = 30; k <= 32; ++k)
+        QCOMPARE(fixture::DumpKey(*back.Pulty[1]->Klavesy[k]), fixture::DumpKey(rig.key(1, k)));
+}

@@ -40,6 +40,10 @@ class THeldPrompt : public TPrompt
 {
 public:
     int holdMs = 0;
+    // False: no window opens; the event loop runs for `holdMs`, then the
+    // queued answer is returned (an answer that comes while the program goes
+    // on without a modal window over it).
+    bool modal = true;
 
     int Ask(Kind kind, const QString &text, Buttons buttons, const QString &title = QString()) override
     {
@@ -48,6 +52,10 @@ public:
             return DefaultButton(buttons);
         const int answer = answers_.takeFirst();
         const int hold = holdMs;
+        if (!modal) {
+            QTest::qWait(std::max(hold, 0));
+            return answer;
+        }
         if (hold >= 0)
             QTimer::singleShot(hold, qApp, [answer] { clickWhenShown(answer, 200); });
         return widgets_.Ask(kind, text, buttons, title);

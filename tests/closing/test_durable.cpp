@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -21,7 +22,7 @@ namespace
 {
 
 QStringList gCalls;           // "fsync <path>", "rename <from> <to>"
-QString gFailSyncOf;          // fsync of this path fails with EIO
+QString gFailSyncOf;          // fsync of a path that begins so fails with EIO
 QString gWatched;             // only calls under this folder are recorded
 
 QString pathOf(int fd)
@@ -46,7 +47,7 @@ extern "C" int fsync(int fd)
     const QString path = pathOf(fd);
     if (watched(path)) {
         gCalls << QStringLiteral("fsync ") + path;
-        if (path == gFailSyncOf) {
+        if (!gFailSyncOf.isEmpty() && path.startsWith(gFailSyncOf)) {
             errno = EIO;
             return -1;
         }
@@ -113,7 +114,14 @@ private slots:
         }
         gWatched = folder;
         config->SaveToFile(name);
-        const QString temp = name + QStringLiteral(".new~");
+        // The new file is a file of its own beside the project.
+        QVERIFY(!gCalls.isEmpty());
+        const QString temp = gCalls[0].mid(6);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name) +
+                                                                        QStringLiteral("\\.[0-9a-f]{8}~")))
+                     .match(temp)
+                     .hasMatch(),
+                 qPrintable(temp));
         QCOMPARE(gCalls, (QStringList{QStringLiteral("fsync ") + temp,
                                       QStringLiteral("rename ") + temp + u' ' + name,
                                       QStringLiteral("fsync ") + folder}));
@@ -132,9 +140,8 @@ private slots:
         config->SaveToFile(name);
         const QByteArray before = readAll(name);
         config->Pulty[0]->Klavesy[0]->MenoKlavesy = QStringLiteral("Nový");
-        const QString temp = name + QStringLiteral(".new~");
         gWatched = folder;
-        gFailSyncOf = temp;
+        gFailSyncOf = name + u'.';
         bool thrown = false;
         try {
             config->SaveToFile(name);
@@ -144,9 +151,9 @@ private slots:
             QVERIFY2(e.Reason.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(e.Reason));
         }
         QVERIFY(thrown);
-        QCOMPARE(gCalls, QStringList{QStringLiteral("fsync ") + temp});
+        QCOMPARE(gCalls.size(), 1);
+        QVERIFY2(gCalls[0].startsWith(QStringLiteral("fsync ") + name + u'.'), qPrintable(gCalls[0]));
         QCOMPARE(readAll(name), before);
-        QVERIFY(!QFile::exists(temp));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("stanica.orv")});
     }
 };

@@ -262,6 +262,85 @@ private slots:
         QCOMPARE(ReadAll(project_), file);
     }
 
+    // The engineer closes a console window of the edited project; a second
+    // copy hands a file over while its save question is open. Cancel keeps
+    // the window and the project; then the handed file asks its own question,
+    // and its answer decides: Yes saves the project and the file opens with
+    // its console windows, No opens it without saving, Cancel keeps everything.
+    // Also when the question leaves no modal window over the program while it
+    // waits for the answer: the file waits for the window's close all the same.
+    void fileComesWhileAClosingWindowAsks_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("modal");
+        for (const bool modal : {true, false}) {
+            const char *how = modal ? "box" : "no modal window";
+            QTest::addRow("Yes, %s", how) << int(TPrompt::Yes) << modal;
+            QTest::addRow("No, %s", how) << int(TPrompt::No) << modal;
+            QTest::addRow("Cancel, %s", how) << int(TPrompt::Cancel) << modal;
+        }
+    }
+
+    void fileComesWhileAClosingWindowAsks()
+    {
+        QFETCH(int, second);
+        QFETCH(bool, modal);
+        prompt_.modal = modal;
+        const auto modalAgain = qScopeGuard([this] { prompt_.modal = true; });
+        const TEdited edited = openEdited(socket_);
+        QVERIFY(edited.config);
+        const auto &[form, server, key, config, bound, file] = edited;
+        TMDIChild *window = fixture::ConsoleWindow(*form, QStringLiteral("Pult0"));
+        QVERIFY(window);
+        QAction *close = nullptr;
+        for (QAction *a : window->systemMenu()->actions())
+            if (a->text().remove(u'&') == QLatin1String("Close"))
+                close = a;
+        QVERIFY(close);
+
+        // The sender connects while the question is open: it is held long
+        // enough for the file to arrive before Cancel.
+        prompt_.holdMs = 800;
+        prompt_.Answer(TPrompt::Cancel);
+        prompt_.Answer(second);
+        std::unique_ptr<TSender> sender;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!sender && prompt_.asked().size() == 1)
+                sender = std::make_unique<TSender>(socket_, handed_, 10000);
+        });
+        watch.start(10);
+        close->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(sender && sender->finished(), 15000);
+        watch.stop();
+        QVERIFY(sender->sent());
+        QTRY_VERIFY_WITH_TIMEOUT(prompt_.answered() && !QApplication::activeModalWidget(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->PendingHandOver, 5000);
+        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(prompt_.asked(), (QStringList{LoadStrDll(33), LoadStrDll(33)}));
+        QVERIFY(!form->PendingHandOver);
+        QCOMPARE(ConsoleWindows(*form), (QStringList{QStringLiteral("Pult0"), QStringLiteral("Pult1")}));
+        QCOMPARE(int(form->CloseAccepted), 0); // the windows shown ask again at their next close
+        if (second == TPrompt::Cancel) {
+            QCOMPARE(form->APult, config);
+            QCOMPARE(form->ProjectName, project_);
+            QCOMPARE(form->APult->Pulty[0]->Klavesy[key]->MenoKlavesy, bound);
+            QCOMPARE(int(form->ModifiedFlag), 1);
+            QCOMPARE(ReadAll(project_), file);
+            return;
+        }
+        QCOMPARE(form->ProjectName, handed_);
+        QCOMPARE(form->APult->Pulty[0]->Klavesy[0]->MenoKlavesy, QStringLiteral("Odovzdaná"));
+        QCOMPARE(int(form->ModifiedFlag), 0);
+        QCOMPARE(BindingFaults(*form->APult, form->Zoznam.get()), QStringList());
+        if (second == TPrompt::Yes)
+            QVERIFY(ReadAll(project_) != file); // the edit was saved
+        else
+            QCOMPARE(ReadAll(project_), file);
+    }
+
     // A file handed over while the settings dialog is open waits until it has
     // closed; then the question comes and the file opens.
     void waitsForAnOpenDialog()

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "mainwindow/mainwidgets.h"
 #include "platform/handover.h"
 #include "platform/programfolder.h"
+#include "platform/savefile.h"
 #include "platform/timing.h"
 #include "tests/closing/closingfixture.h"
 #include "tests/dialogue/simpeer.h"
@@ -345,16 +348,18 @@ private slots:
                 QFAIL(name);
         }
 
-        // The new file cannot be made: the save fails and says so.
-        const QString blocker = project_ + QStringLiteral(".new~");
-        QVERIFY(QDir().mkdir(blocker));
+        // The new file cannot be written: the save fails and says why.
+        platform::InjectWriteFault(project_, ENOSPC);
         prompt_.clear();
         prompt_.Answer(TPrompt::Yes);
-        QVERIFY(!form->windowHandle()->close());
-        QVERIFY(QDir().rmdir(blocker));
+        const bool closed = form->windowHandle()->close();
+        platform::InjectWriteFault(QString(), 0);
+        QVERIFY(!closed);
         QCOMPARE(prompt_.asked().size(), 2);
         QCOMPARE(prompt_.asked().value(0), LoadStrDll(33));
-        QVERIFY2(prompt_.asked().value(1).contains(LoadStrDll(284)), qPrintable(prompt_.asked().value(1)));
+        QVERIFY2(prompt_.asked().value(1).contains(LoadStrDll(284)) &&
+                     prompt_.asked().value(1).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(prompt_.asked().value(1)));
         expectUnchanged(*form, config, file, caption);
 
         prompt_.clear();

@@ -890,6 +890,40 @@ private slots:
         QCOMPARE(r.ReleasedLines, 1);
     }
 
+    // The copy gives the target's line 4 the source's SL line, which has no
+    // extended lines: the target's MM extended line past that count and its
+    // key go with it, since Save would write neither.
+    void copyPultTakesExtendedLinesPastTheCount()
+    {
+        auto a = fixture::BuildFixture();
+        auto mm = std::make_unique<TLinka>();
+        mm->MenoLinky = QStringLiteral("E0-L1 - MM-4");
+        mm->CisloLinky = 11;
+        mm->Klavesa = 253;
+        mm->PocetRLiniek = 16;
+        mm->RLinky[8] = std::make_unique<TRLinka>();
+        mm->RLinky[8]->MenoRLinky = QStringLiteral("E0-L1 - MM-4 - Disp. 2");
+        mm->RLinky[8]->CisloRLinky = 8;
+        mm->RLinky[8]->Klavesa = 111;
+        a->Pulty[1]->Dosky[1]->Linky[4] = std::move(mm);
+        auto key = fixture::BoundKey(QStringLiteral("L1 MM-4 Disp. 2"), 1, 4, 8, 148, 30);
+        key->MenoLinky = QStringLiteral("E0-L1 - MM-4 - Disp. 2");
+        key->TypLinky = 11;
+        a->Pulty[1]->Klavesy[111] = std::move(key);
+        QCOMPARE(bindingFaults(*a), QStringList());
+
+        const TCopyPult r = CopyPult(a.get(), 0, 1);
+        QVERIFY(r.Copied);
+        QVERIFY(r.ResetKeys.contains(111));
+        QVERIFY(!IsConfiguredKey(a->Pulty[1]->Klavesy[111].get()));
+        const TLinka &line = lineOf(*a, 1, 1, 4);
+        QCOMPARE(int(line.Klavesa), 255);
+        QCOMPARE(int(line.PocetRLiniek), 0);
+        for (const auto &ext : line.RLinky)
+            QVERIFY(!ext || ext->Klavesa == 255);
+        QCOMPARE(bindingFaults(*a), QStringList());
+    }
+
     void copyPultNothing_data()
     {
         QTest::addColumn<int>("source");

@@ -63,6 +63,7 @@ private slots:
     void hintItemsByConsoleType();
     void hintOrderAndEmptyValues();
     void logText();
+    void everyHandlingHasItsText();
 };
 
 void TestKeyInfo::stateRules_data()
@@ -116,7 +117,7 @@ void TestKeyInfo::boundKeyPcConsole()
     QCOMPARE(info[4].value, QStringLiteral("1234"));
     QCOMPARE(info[5].value, QStringLiteral("0")); // MSNpriznak[0] = 1, no bit $40
     QCOMPARE(info[6].value, QStringLiteral("1 (01H)"));
-    QCOMPARE(info[7].value, label(162) + QStringLiteral(" (Type0.0")); // handling 2
+    QCOMPARE(info[7].value, label(162) + QStringLiteral(" (Type0.0)")); // handling 2
     QCOMPARE(info[8].value, QStringLiteral("E0"));
     QCOMPARE(info[9].value, QStringLiteral("L0"));
     QCOMPARE(info[10].value, QStringLiteral("UL10"));
@@ -257,7 +258,7 @@ void TestKeyInfo::lineNumberHandling()
     k.ObsluhaKlavesy = 22;
     FillKeyInfo(info, 2, keys, QString(), 0, source);
     QCOMPARE(info[11].value, QString());
-    QCOMPARE(info[7].value, label(162) + QStringLiteral(" (Type255.255"));
+    QCOMPARE(info[7].value, label(162) + QStringLiteral(" (Type255.255)"));
 }
 
 void TestKeyInfo::cleanSpeedDial_data()
@@ -343,6 +344,54 @@ void TestKeyInfo::logText()
     QCOMPARE(lines.size(), 25);
     QCOMPARE(lines.first(), QStringLiteral("a1: b"));
     QCOMPARE(lines.last(), QStringLiteral("a25: b"));
+}
+
+
+// Pair 7 for every handling value a key byte can hold, bound to a card line,
+// on a slot without a card, and on no line at all: always a whole text.
+void TestKeyInfo::everyHandlingHasItsText()
+{
+    class NoCards : public FakeSource
+    {
+    public:
+        QString CardLineText(int, int) override { return QString(); }
+    };
+    FakeSource cards;
+    NoCards none;
+    TKeyTable keys = emptyTable();
+    TKlavesa &k = *keys[3];
+    const QString prefix = label(98);
+    for (int h = 0; h < 256; ++h) {
+        for (int place = 0; place < 3; ++place) {
+            k.ObsluhaKlavesy = Byte(h);
+            k.HWPozicDosky = place == 2 ? 255 : 1;
+            k.PozicLinky = place == 2 ? 255 : 2;
+            k.MenoLinky = place == 1 ? QStringLiteral("E0-L2 HTP") : QStringLiteral("nekonf");
+            TKeyInfo info;
+            FillKeyInfo(info, 3, keys, QString(), 0, place == 0 ? static_cast<TKeyInfoSource &>(cards) : none);
+            const QString text = info[7].value;
+            const QString shown = prefix + text;
+            QVERIFY2(info[7].label == prefix, qPrintable(info[7].label));
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QString::number(h)));
+            QVERIFY2(!text.endsWith(u'(') && !text.contains(QStringLiteral("()")) && !text.contains(QStringLiteral("( ")),
+                     qPrintable(QStringLiteral("%1: %2").arg(h).arg(shown)));
+            QCOMPARE(text.count(u'('), text.count(u')'));
+            if (h == 0)
+                QCOMPARE(text, label(160));
+            else if (h == 1)
+                QCOMPARE(text, label(161));
+            else if (IsKeyReferenceHandling(Byte(h)))
+                QCOMPARE(text, label(163));
+            else if (IsSpeedDialKeysHandling(Byte(h)))
+                QCOMPARE(text, label(164));
+            else if (place == 0)
+                QCOMPARE(text, label(162) + QStringLiteral(" (Type1.2)"));
+            else if (place == 1)
+                QCOMPARE(text, label(162) + QStringLiteral(" (E0-L2 HTP)"));
+            else
+                QCOMPARE(text, label(162) + QStringLiteral(" (") + label(340) + QString::number(h) + u')');
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeyInfo)

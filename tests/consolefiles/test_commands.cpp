@@ -108,7 +108,8 @@ private slots:
     }
 
     // Opening a project takes the key names of its PC console file when the
-    // file's boards and keys agree with the project.
+    // file was written after the project and its boards and keys agree with
+    // the project.
     void keyNamesFromTheSideFileOnOpen()
     {
         auto form = openForm();
@@ -136,7 +137,11 @@ private slots:
         form->ModifiedFlag = 0;
         prompt_.clear();
         QVERIFY(form->OpenProjectByName(project));
-        QVERIFY2(prompt_.asked().isEmpty(), qPrintable(prompt_.texts().join(u'|')));
+        // Written after the save, as the PC console writes it: taken, and said once.
+        QCOMPARE(prompt_.asked().size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Information);
+        QCOMPARE(prompt_.texts()[0], SideFileTakenText({TSideFileTaken{side, 0, {k}, {}}}));
+        prompt_.clear();
         QCOMPARE(form->APult->Pulty[0]->Klavesy[k]->MenoKlavesy, QStringLiteral("Nové meno"));
         QCOMPARE(form->ModifiedFlag, Byte(1));
         QMdiSubWindow *shown = nullptr;

@@ -4,6 +4,8 @@
 // a byte) and their ratio. Not a test: run it by hand.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -54,10 +56,14 @@ int main(int argc, char **argv)
     });
     QObject::connect(port, &TApdA::FrameReceived, [&] { lastAnswer = clock.nsecsElapsed(); });
 
+    // Sleeps until the read ends: the benchmark itself takes no core.
+    QEventLoop wait;
+    QObject::connect(&dialogue, &TDialogue::SessionFinished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(600000, &wait, &QEventLoop::quit);
     clock.start();
     dialogue.ReadConfigClick();
-    while (!finished && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!finished)
+        wait.exec();
     const double total = double(clock.nsecsElapsed()) / 1e9;
     sim.Stop();
 

@@ -225,6 +225,59 @@ private slots:
         QCOMPARE(e.host.windowsOpened, 0);
     }
 
+    // A boards-only read that would put another card under bound keys asks
+    // first: No (or the quiet switch, which asks nothing) keeps the project,
+    // Yes takes the system's boards and those keys lose their binding.
+    void boardsOnlyUnderBoundKeysAsks_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << false << int(TDialoguePrompt::Yes);
+        QTest::newRow("no") << false << int(TDialoguePrompt::No);
+        QTest::newRow("quiet") << true << int(TDialoguePrompt::Yes);
+    }
+    void boardsOnlyUnderBoundKeysAsks()
+    {
+        QFETCH(bool, quiet);
+        QFETCH(int, answer);
+        Engine e;
+        e.OpenProject();
+        e.host.quiet = quiet;
+        TAPult &a = *e.host.model;
+        QVERIFY(e.host.CreateCardByName(QStringLiteral("TZOZ"), -1));
+        QVERIFY(e.host.CreateCardByName(QStringLiteral("T4W5"), 0));
+        a.SlotyDosiek[0] = {QStringLiteral("T4W5"), 148};
+        a.Pulty[0]->Dosky[0] = std::make_unique<TDoska>();
+        auto key = std::make_unique<TKlavesa>();
+        key->MenoLinky = QStringLiteral("E0-L0 - HLS-0");
+        key->TypLinky = 7;
+        key->HWPozicDosky = 0;
+        key->PozicLinky = 0;
+        a.Pulty[0]->Klavesy[3] = std::move(key);
+        if (!quiet) {
+            e.prompt.answers << TDialoguePrompt::Button(answer);
+            e.prompt.answers << TDialoguePrompt::Ok;
+        }
+        e.d.DoskySBClick();
+        QVERIFY(e.WaitIdle());
+        const bool taken = !quiet && answer == TDialoguePrompt::Yes;
+        if (quiet) {
+            QVERIFY(e.prompt.texts().isEmpty());
+        } else {
+            QCOMPARE(e.prompt.texts().size(), 2);
+            QVERIFY(e.prompt.texts()[0].startsWith(Text(360)));
+            QVERIFY(e.prompt.texts()[0].contains(Text(17) + QStringLiteral("0: 3")));
+            QCOMPARE(e.prompt.texts()[1], Text(71));
+        }
+        QCOMPARE(e.host.log.filter(Text(360)).size(), 1);
+        QCOMPARE(a.SlotyDosiek[0].Meno, taken ? QStringLiteral("TUL10") : QStringLiteral("T4W5"));
+        QCOMPARE(a.SlotyDosiek[16].Meno, taken ? QStringLiteral("TUL10") : QString());
+        QCOMPARE(a.Pulty[0]->Klavesy[3]->IsUnconfigured(), taken);
+        QCOMPARE(bool(a.Pulty[0]->Dosky[0]), !taken);
+        QCOMPARE(e.host.modified, taken);
+        QCOMPARE(e.d.BoardsReadState, Byte(1));
+    }
+
     void boardsRecordsNameTheirSlots()
     {
         Engine e;
@@ -799,7 +852,7 @@ private slots:
         e.d.ComNumber = 3;
         e.d.ReadConfigClick();
         QVERIFY(e.WaitIdle());
-        const QString text = Text(143) + QStringLiteral(" (COM 3)");
+        const QString text = Text(143) + QStringLiteral(" (COM 3)\r\nno such port");
         QCOMPARE(e.prompt.texts(), QStringList{text});
         QVERIFY(e.host.model == nullptr);
         QVERIFY(e.sys.sent.isEmpty());

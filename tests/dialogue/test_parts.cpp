@@ -33,6 +33,11 @@ QStringList Sent(const QByteArray &frame, int kom, int step)
     return dlg::FrameLogLines(b, dlg::RequestBufferSize - 1, true, int(frame.size()), {kom, step, "12:00:00"});
 }
 
+QString Text(int n)
+{
+    return LoadStrDll(n);
+}
+
 QStringList Received(const QByteArray &frame, int kom, int step)
 {
     const Bytes b = Of(frame);
@@ -269,6 +274,72 @@ private slots:
         if (boxes == QStringList{"136"}) {
             QVERIFY(prompt.asked[0].text.contains(LinePosName(2)));
             QVERIFY(host.log.last().endsWith(answer == TDialoguePrompt::Yes ? "\r\nmrYes" : "\r\nmrNo"));
+        }
+    }
+
+    // A boards-only read against the project: the slots it would change, the
+    // keys bound there, the question, and the unbinding once it is taken.
+    void boardsReadChanges()
+    {
+        TAPult a;
+        a.PocetPultov = 2;
+        a.SlotyDosiek[0] = {QStringLiteral("TUL10"), 71};
+        a.SlotyDosiek[1] = {QStringLiteral("T4W5"), 148};
+        a.SlotyDosiek[16] = {QStringLiteral("TUL10"), 71};
+        a.SlotyDosiek[20] = {QStringLiteral("TE1"), 160}; // named, no card shown
+        for (auto &p : a.Pulty) {
+            p = std::make_unique<TPult>();
+            for (auto &k : p->Klavesy)
+                k = std::make_unique<TKlavesa>();
+        }
+        auto bind = [&](int c, int k, int slot) {
+            TKlavesa &key = *a.Pulty[c]->Klavesy[k];
+            key.MenoLinky = QStringLiteral("E0-L0 - MB");
+            key.TypLinky = 0;
+            key.HWPozicDosky = Byte(slot);
+            key.PozicLinky = 0;
+            a.Pulty[c]->Dosky[slot] = std::make_unique<TDoska>();
+        };
+        bind(0, 3, 0);
+        bind(1, 7, 0);
+        bind(1, 9, 1);
+        a.Pulty[0]->Klavesy[5]->MenoKlavesy = QStringLiteral("named, no line");
+        a.Pulty[0]->Klavesy[5]->HWPozicDosky = 1;
+        const auto hasCard = [](int slot) { return slot == 0 || slot == 1 || slot == 16; };
+
+        // The same boards: no change.
+        const std::vector<dlg::BoardRead> same{{0, 71, "TUL10"}, {1, 148, "T4W5"}, {16, 71, "TUL10"}};
+        QVERIFY(dlg::BoardsReadChanges(a, same, hasCard).isEmpty());
+
+        // UL10 and 4W5 swapped, the extension UL10 gone.
+        const std::vector<dlg::BoardRead> swapped{{0, 148, "T4W5"}, {1, 71, "TUL10"}};
+        const QList<dlg::BoardChange> changes = dlg::BoardsReadChanges(a, swapped, hasCard);
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(changes[0].slot, 0);
+        QCOMPARE(changes[0].system, QStringLiteral("T4W5"));
+        QCOMPARE(changes[0].keys[0], QList<int>{3});
+        QCOMPARE(changes[0].keys[1], QList<int>{7});
+        QCOMPARE(changes[1].slot, 1);
+        QCOMPARE(changes[1].keys[0], QList<int>{}); // a name alone binds nothing
+        QCOMPARE(changes[1].keys[1], QList<int>{9});
+        QCOMPARE(changes[2].slot, 16);
+        QCOMPARE(changes[2].system, QString());
+        const QString q = dlg::BoardsReadQuestion(changes);
+        const QString crlf = QStringLiteral("\r\n");
+        QCOMPARE(q, Text(360) + crlf + "E0-L0 (" + Text(134) + " 0): UL10 -> 4W5; " + Text(362) + " " +
+                        Text(17) + "0: 3; " + Text(17) + "1: 7" + crlf + "E0-L1 (" + Text(134) +
+                        " 1): 4W5 -> UL10; " + Text(362) + " " + Text(17) + "1: 9" + crlf + "E1-L0 (" +
+                        Text(134) + " 16): UL10 -> " + Text(361) + "; " + Text(362) + " " + Text(363) + crlf +
+                        Text(364) + crlf + Text(365));
+
+        QStringList cleared;
+        dlg::UnbindChangedSlots(a, changes,
+                                [&](int c, int k) { cleared << QStringLiteral("%1/%2").arg(c).arg(k); });
+        QCOMPARE(cleared, (QStringList{"0/3", "1/7", "0/5", "1/9"}));
+        for (int c = 0; c < 2; ++c) {
+            QVERIFY(!a.Pulty[c]->Dosky[0] && !a.Pulty[c]->Dosky[1]);
+            for (const auto &k : a.Pulty[c]->Klavesy)
+                QVERIFY(k->IsUnconfigured());
         }
     }
 };

@@ -602,7 +602,8 @@ private slots:
         w.d.ComNumber = 4;
         w.d.WriteConfigClick();
         QVERIFY(w.WaitIdle());
-        QCOMPARE(w.prompt.texts(), (QStringList{Text(94), Text(143) + QStringLiteral(" (COM 4)")}));
+        // The port's reason follows the number.
+        QCOMPARE(w.prompt.texts(), (QStringList{Text(94), Text(143) + QStringLiteral(" (COM 4)\r\nno such port")}));
         QVERIFY(w.sys.sent.isEmpty());
         QVERIFY(w.host.model);
         QCOMPARE(w.d.UserInterfaceUnlocked, Byte(1));

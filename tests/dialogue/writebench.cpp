@@ -5,6 +5,8 @@
 // line (11 bits a byte) and their ratio. Not a test: run it by hand.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -19,12 +21,17 @@
 namespace
 {
 
+// Sleeps until the session ends (or the time is up): no core spent on waiting.
 bool RunUntilIdle(TDialogue &dialogue, bool &finished, qint64 ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!finished && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!finished) {
+        QEventLoop wait;
+        const QMetaObject::Connection ended =
+            QObject::connect(&dialogue, &TDialogue::SessionFinished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+        QObject::disconnect(ended);
+    }
     return finished && dialogue.Idle();
 }
 

@@ -286,7 +286,8 @@ private slots:
         for (const TScriptedPrompt::Asked &asked : prompt_.asked()) {
             QCOMPARE(asked.kind, TPrompt::Kind::Error);
             QCOMPARE(asked.buttons, TPrompt::YesNo);
-            QCOMPARE(asked.text, ExportRetryQuestion(file));
+            // The system's reason, not a guess.
+            QCOMPARE(asked.text, ExportRetryQuestion(file, QStringLiteral("No such file or directory")));
             QVERIFY(asked.text.contains(file));
         }
         prompt_.clear();
@@ -308,7 +309,8 @@ private slots:
         form->SaveNew1->trigger();
         form->SetPrompt(nullptr);
         QCOMPARE(prompt.asked().size(), 1);
-        QCOMPARE(prompt.asked()[0].text, ExportRetryQuestion(file));
+        QCOMPARE(prompt.asked()[0].text,
+                 ExportRetryQuestion(file, QStringLiteral("No such file or directory")));
         double date = -1;
         QCOMPARE(readFile(file), expectedBytes(*form, file, &date));
         QVERIFY(!form->Memo1->toPlainText().contains(QStringLiteral("ERROR")));

@@ -778,7 +778,9 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("later"));
         const QString file = folder + QStringLiteral("/export.cfn");
         auto cfg = goldenFixture();
-        const QString question = LoadStrDll(ExportRetryText).replace(QStringLiteral("%s"), file);
+        const QString question =
+            LoadStrDll(ExportRetryText)
+                .replace(QStringLiteral("%s"), file + QStringLiteral(" (No such file or directory)"));
 
         QStringList asked;
         TExportResult r = RunExportCommand(

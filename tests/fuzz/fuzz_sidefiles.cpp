@@ -1,7 +1,7 @@
 // The console side files of a project read from arbitrary file bytes: a PC
 // console file (base_n.cfg) and the project's .uni file loaded into a console
 // (LoadPcPultFile, which converts the record into the model), or the hints of
-// the side file taken when a project is opened (TakeSideFileHints).
+// the side file taken when a project is opened (TakeSideFileValues).
 //
 // Input: two flag bytes, then the console file and the .uni file.
 //   byte 0: bits 0-2 board-type list flags (bit 2: no .uni file is read),
@@ -14,6 +14,7 @@
 //           dialog is shown, bit 6 and cancelled
 // The rest after the console file is the .uni file.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -72,7 +73,8 @@ void openHints(const QString &project, int console, bool quiet)
     auto config = roundtrip::ConsistentFixture(cards);
     auto buffer = std::make_unique<TPcRecord>();
     RecordingLog log;
-    TakeSideFileHints(*config, project, *buffer, log, quiet);
+    // A project saved before the side file: the file is read and matched.
+    TakeSideFileValues(*config, project, QDateTime::fromSecsSinceEpoch(0), *buffer, log, quiet);
     if (quiet)
         FUZZ_CHECK(log.boxes.empty());
     // Only the file that was there can have been reported.

@@ -42,6 +42,7 @@ public:
         (*rec)[0] = GetKeyCode(i);
         (*rec)[29] = 7;
     }
+    QString GetCardName() override { return QStringLiteral("GSMR"); }
     Byte GetCardNum(Byte) override { return 0x72; }
     Byte GetKeyCode(Byte) override { return 22; }
 };
@@ -50,7 +51,8 @@ constexpr int GsmrSlot = 5;
 constexpr int GsmrKey = 11;
 
 // The cards of the fixture's slots: UL10 in slot 0, 4W5 in slot 1, the GSM-R
-// test card in slot 5, their lines named as the project names them.
+// test card in slot 5, their lines named as the project names them (a line's
+// name without its position).
 inline void PlaceCards(TCardSet &cards, const TAPult &config)
 {
     cards.Clear();
@@ -59,8 +61,12 @@ inline void PlaceCards(TCardSet &cards, const TAPult &config)
     cards.SetCard(GsmrSlot, std::make_unique<TGsmrTestCard>());
     for (int s = 0; s < 2; ++s)
         for (int l = 0; l < LineCount; ++l)
-            if (const TLinka *line = config.Pulty[0]->Dosky[s]->Linky[l].get())
-                cards.CardOfSlot(s)->SetNameLin(Byte(l), line->MenoLinky);
+            if (const TLinka *line = config.Pulty[0]->Dosky[s]->Linky[l].get()) {
+                const QString prefix = LinePosName(s) + QStringLiteral(" - ");
+                const QString name = line->MenoLinky;
+                cards.CardOfSlot(s)->SetNameLin(Byte(l),
+                                                name.startsWith(prefix) ? name.mid(prefix.size()) : name);
+            }
 }
 
 // BuildFixture with every binding as the binding rules make it: a key's line
@@ -83,6 +89,7 @@ inline std::unique_ptr<TAPult> ConsistentFixture(TCardSet &cards)
 
     cfg->SlotyDosiek[GsmrSlot] = {QStringLiteral("TGsmrTest"), 0x72};
     auto gsmr = std::make_unique<TDoska>();
+    gsmr->MenoDosky = QStringLiteral("GSMR");
     gsmr->CisloDosky = 0x72;
     gsmr->PocetLiniek = 2;
     gsmr->Linky[0] = std::make_unique<TLinka>();
@@ -98,18 +105,33 @@ inline std::unique_ptr<TAPult> ConsistentFixture(TCardSet &cards)
     p0.Klavesy[0]->MSNcislo.fill(0xFF);
 
     PlaceCards(cards, *cfg);
-    // Extended lines are named and numbered by their card.
+    // Boards, lines and extended lines are named as a binding names them: the
+    // board by its card, a line by its position and the card's name of it with
+    // its type number, an extended line by its line and the card's name of
+    // its position.
     for (auto &pult : cfg->Pulty)
-        for (int s = 0; s < 2; ++s)
-            if (TDoska *board = pult->Dosky[s].get())
-                for (int l = 0; l < LineCount; ++l)
-                    if (TLinka *line = board->Linky[l].get())
-                        for (int e = 0; e < ExtLineCount; ++e)
-                            if (TRLinka *ext = line->RLinky[e].get()) {
-                                ext->MenoRLinky = cards.CardOfSlot(s)->GetRozsirLinName(Byte(l), Byte(e));
-                                ext->CisloRLinky =
-                                    cards.CardOfSlot(s)->GetRozsirLinNum(Byte(l), ext->MenoRLinky);
-                            }
+        for (int s : {0, 1, GsmrSlot})
+            if (TDoska *board = pult->Dosky[s].get()) {
+                TCardOld &card = *cards.CardOfSlot(s);
+                board->MenoDosky = card.GetCardName();
+                for (int l = 0; l < LineCount; ++l) {
+                    TLinka *line = board->Linky[l].get();
+                    if (!line)
+                        continue;
+                    const QString name = card.GetNameLin(Byte(l));
+                    const Byte type = card.GetTypLinNum(name);
+                    if (type < 254) {
+                        line->MenoLinky = LinePosName(s) + QStringLiteral(" - ") + name;
+                        line->CisloLinky = type;
+                    }
+                    for (int e = 0; e < ExtLineCount; ++e)
+                        if (TRLinka *ext = line->RLinky[e].get()) {
+                            ext->MenoRLinky = line->MenoLinky + QStringLiteral(" - ") +
+                                              card.GetRozsirLinName(Byte(l), Byte(e));
+                            ext->CisloRLinky = Byte(e);
+                        }
+                }
+            }
     for (auto &pult : cfg->Pulty) {
         for (auto &key : pult->Klavesy) {
             if (!key || key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount)
@@ -121,6 +143,11 @@ inline std::unique_ptr<TAPult> ConsistentFixture(TCardSet &cards)
             key->TypLinky = card->GetTypLinNum(line);
             key->ObsluhaKlavesy = CardTemplateQuery(card, key->PozicLinky, key->TypLinky);
             key->MenoLinky = LinePosName(key->HWPozicDosky) + QStringLiteral(" - ") + line;
+            // A key of an extended line carries the extended line's name.
+            const TLinka *own = pult->Dosky[key->HWPozicDosky]->Linky[key->PozicLinky].get();
+            if (card->IsRozsirLin(key->PozicLinky) && key->PozicRLinky < ExtLineCount && own &&
+                own->RLinky[key->PozicRLinky])
+                key->MenoLinky = own->RLinky[key->PozicRLinky]->MenoRLinky;
         }
     }
     // Keys of extended lines with subscribers on a 4W5 board leave the lamp
@@ -152,9 +179,10 @@ inline std::unique_ptr<TAPult> FreshLike(const TAPult &source)
 }
 
 // The image holds keys, not lines: a line (or extended line) without a key
-// is not rebuilt, a line's own number, the board name and the key hints are
-// not in it. The line of extended-line keys is held by the key of its lowest
-// extended line. Trailing blanks of key names are the image's padding.
+// is not rebuilt and the key hints are not in it; the board, line and
+// extended-line names and the lines' type numbers come back from the cards.
+// The line of extended-line keys is held by the key of its lowest extended
+// line. Trailing blanks of key names are the image's padding.
 // CasUkonceniaVyzvanania and RezimDORST are read back from the flags of MB/UB
 // and PR3 keys, of which the fixture has none. The phone book comes back
 // without gaps, names cut to 32 bytes, numbers through the dial coding.
@@ -183,7 +211,6 @@ inline void ToImageForm(TAPult &cfg, bool keepHints = false)
         for (auto &board : pult->Dosky) {
             if (!board)
                 continue;
-            board->MenoDosky.clear();
             bool used = false;
             for (auto &line : board->Linky) {
                 if (!line)
@@ -201,7 +228,6 @@ inline void ToImageForm(TAPult &cfg, bool keepHints = false)
                     line.reset();
                     continue;
                 }
-                line->CisloLinky = 255;
                 used = true;
             }
             if (!used)

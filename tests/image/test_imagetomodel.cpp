@@ -167,6 +167,73 @@ private slots:
         log = RecordingLog();
     }
 
+    // New cards that do not know their lines' types (as Open from UNI makes
+    // them) learn them from the UNI table: keys that share an MD line or an
+    // MM line under their subscriber numbers sit on its extended lines, and
+    // boards, lines, extended lines and keys are named as a binding names
+    // them. A card that knows the type keeps its name for the line.
+    void lineTypesFromTheUniTable()
+    {
+        config = std::make_unique<TAPult>(QStringLiteral("/prog/kelvara"));
+        config->SlotyDosiek[1] = {QStringLiteral("T4W5"), 148};
+        config->SlotyDosiek[2] = {QStringLiteral("TE1"), 160};
+        QVERIFY(cards.CreateCardByName(QStringLiteral("T4W5"), 1));
+        QVERIFY(cards.CreateCardByName(QStringLiteral("TE1"), 2));
+        cards.CardOfSlot(1)->SetNameLin(4, QStringLiteral("HLS"));
+        EmptyImage(*image);
+        image->ConsoleType(0) = 1;
+        image->ScreenCount(0) = 1;
+        PutUni(*image, 0, {0, 8, 148, 255, 0x10, 0, 254, 255});  // slot 1 line 0, MD
+        PutUni(*image, 1, {1, 11, 160, 255, 0x20, 3, 254, 255}); // slot 2 line 3, MM
+        PutUni(*image, 2, {2, 7, 148, 255, 0x10, 4, 254, 255});  // slot 1 line 4, HLS
+        PutKey(*image, {.key = 0, .handling = 22, .subscriber = 1, .numlin = 0, .code = 148, .lineEntry = 0,
+                        .subscriberEntry = 1, .name = "Pr1"});
+        PutKey(*image, {.key = 1, .handling = 22, .subscriber = 0, .numlin = 0, .code = 148, .lineEntry = 0,
+                        .subscriberEntry = 0});
+        PutKey(*image, {.key = 2, .handling = 22, .subscriber = 6, .numlin = 1, .code = 160, .lineEntry = 1,
+                        .subscriberEntry = 6});
+        PutKey(*image, {.key = 3, .handling = 22, .numlin = 2, .code = 148, .lineEntry = 2});
+        int count = 0;
+        QVERIFY(convert(0, false, count));
+        QCOMPARE(count, 0);
+
+        QCOMPARE(cards.CardOfSlot(1)->GetNameLin(0), QStringLiteral("MD-0"));
+        QCOMPARE(cards.CardOfSlot(2)->GetNameLin(3), QStringLiteral("MM-3"));
+        QCOMPARE(cards.CardOfSlot(1)->GetNameLin(4), QStringLiteral("HLS"));
+        const TPult &p = *config->Pulty[0];
+        QCOMPARE(p.Dosky[1]->MenoDosky, QStringLiteral("4W5"));
+        QCOMPARE(p.Dosky[2]->MenoDosky, QStringLiteral("E1"));
+        const TLinka &md = *p.Dosky[1]->Linky[0];
+        QCOMPARE(md.MenoLinky, QStringLiteral("E0-L1 - MD-0"));
+        QCOMPARE(md.CisloLinky, Byte(8));
+        QCOMPARE(md.PocetRLiniek, Byte(64));
+        QCOMPARE(md.Klavesa, Byte(1)); // the lowest position holds the line
+        QCOMPARE(md.RLinky[1]->MenoRLinky, QStringLiteral("E0-L1 - MD-0 - Pr. 01"));
+        QCOMPARE(md.RLinky[1]->CisloRLinky, Byte(1));
+        QCOMPARE(md.RLinky[1]->Klavesa, Byte(0));
+        QCOMPARE(md.RLinky[0]->MenoRLinky, QStringLiteral("E0-L1 - MD-0 - Linka/GV"));
+        QCOMPARE(md.RLinky[0]->Klavesa, Byte(1));
+        QVERIFY(!md.RLinky[2]);
+        const TKlavesa &k0 = *p.Klavesy[0];
+        QCOMPARE(k0.PozicRLinky, Byte(1));
+        QCOMPARE(k0.MenoLinky, QStringLiteral("E0-L1 - MD-0 - Pr. 01"));
+        QCOMPARE(k0.TypLinky, Byte(8));
+        QCOMPARE(k0.MenoKlavesy, QStringLiteral("Pr1"));
+        QCOMPARE(p.Klavesy[1]->PozicRLinky, Byte(0));
+        const TLinka &mm = *p.Dosky[2]->Linky[3];
+        QCOMPARE(mm.MenoLinky, QStringLiteral("E0-L2 - MM-3"));
+        QCOMPARE(mm.PocetRLiniek, Byte(16));
+        QCOMPARE(mm.RLinky[6]->MenoRLinky, QStringLiteral("E0-L2 - MM-3 - Disp. 1"));
+        QCOMPARE(p.Klavesy[2]->PozicRLinky, Byte(6));
+        QCOMPARE(p.Klavesy[2]->MenoLinky, QStringLiteral("E0-L2 - MM-3 - Disp. 1"));
+        const TLinka &hls = *p.Dosky[1]->Linky[4];
+        QCOMPARE(hls.MenoLinky, QStringLiteral("E0-L1 - HLS"));
+        QCOMPARE(hls.CisloLinky, Byte(7));
+        QCOMPARE(hls.Klavesa, Byte(3));
+        QCOMPARE(p.Klavesy[3]->PozicRLinky, Byte(255));
+        QCOMPARE(p.Klavesy[3]->MenoLinky, QStringLiteral("E0-L1 - HLS"));
+    }
+
     void twoConsolesConvert()
     {
         fitBoards();
@@ -219,7 +286,10 @@ private slots:
         QCOMPARE(p0.Dosky[3]->CisloDosky, Byte(71));
         QCOMPARE(p0.Dosky[3]->PocetLiniek, Byte(10));
         QCOMPARE(p0.Dosky[3]->Linky[2]->Klavesa, Byte(0));
-        QCOMPARE(p0.Dosky[3]->Linky[2]->MenoLinky, QStringLiteral("MB"));
+        // Board and line named as a binding names them.
+        QCOMPARE(p0.Dosky[3]->MenoDosky, QStringLiteral("UL10"));
+        QCOMPARE(p0.Dosky[3]->Linky[2]->MenoLinky, LinePosName(3) + QStringLiteral(" - MB"));
+        QCOMPARE(p0.Dosky[3]->Linky[2]->CisloLinky, Byte(0));
 
         // On the adopted board: no lamp.
         const TKlavesa &k1 = *p0.Klavesy[1];
@@ -230,6 +300,9 @@ private slots:
         QCOMPARE(k1.ObsluhaKlavesy, Byte(26)); // UB
         QVERIFY(p0.Dosky[5]);
         QCOMPARE(p0.Dosky[5]->Linky[0]->Klavesa, Byte(1));
+        // The new card learns the line's type from the UNI table, named as a binding names it.
+        QCOMPARE(cards.CardOfSlot(5)->GetNameLin(0), QStringLiteral("UB-0"));
+        QCOMPARE(k1.MenoLinky, LinePosName(5) + QStringLiteral(" - UB-0"));
 
         // Extended lines of the MD line on the 4W5 board.
         const TKlavesa &k2 = *p0.Klavesy[2];
@@ -240,7 +313,7 @@ private slots:
         QCOMPARE(k2.Led, Byte(2));
         QCOMPARE(k2.ObsluhaKlavesy, Byte(22));
         QCOMPARE(k2.KodDosky, Byte(148));
-        QCOMPARE(k2.MenoLinky, LinePosName(20) + QStringLiteral(" - MD"));
+        QCOMPARE(k2.MenoLinky, LinePosName(20) + QStringLiteral(" - MD - Pr. 05"));
         const TKlavesa &k3 = *p0.Klavesy[3];
         QCOMPARE(k3.PozicRLinky, Byte(0));
         QCOMPARE(k3.CisloUcastnika, Byte(0));
@@ -249,10 +322,12 @@ private slots:
         QCOMPARE(md.PocetRLiniek, Byte(64));
         QCOMPARE(md.Klavesa, Byte(3)); // the lowest position holds the line
         QVERIFY(md.RLinky[5] && md.RLinky[0] && md.RLinky[7]);
-        QCOMPARE(md.RLinky[5]->MenoRLinky, QStringLiteral("Pr. 05"));
+        QCOMPARE(md.MenoLinky, LinePosName(20) + QStringLiteral(" - MD"));
+        QCOMPARE(md.CisloLinky, Byte(8));
+        QCOMPARE(md.RLinky[5]->MenoRLinky, LinePosName(20) + QStringLiteral(" - MD - Pr. 05"));
         QCOMPARE(md.RLinky[5]->CisloRLinky, Byte(5));
         QCOMPARE(md.RLinky[5]->Klavesa, Byte(2));
-        QCOMPARE(md.RLinky[0]->MenoRLinky, QStringLiteral("Linka/GV"));
+        QCOMPARE(md.RLinky[0]->MenoRLinky, LinePosName(20) + QStringLiteral(" - MD - Linka/GV"));
         QCOMPARE(md.RLinky[0]->Klavesa, Byte(3));
         QCOMPARE(md.RLinky[7]->Klavesa, Byte(20));
         QCOMPARE(p0.Dosky[20]->PocetLiniek, Byte(5));

@@ -251,6 +251,54 @@ private slots:
                 QStringLiteral("%1: ").arg(k) + fixture::DumpKey(*got.Klavesy[k]).replace(u' ', u'\n'));
     }
 
+    // What the program writes into a record comes back, keys of a PC
+    // console's last screen among them: a speed-dial key and a key on a line
+    // from 192 on (ImageToModel of a system's tables leaves those unconfigured).
+    void pcRecordKeepsTheLastScreen()
+    {
+        Rig rig;
+        rig.config = roundtrip::ConsistentFixture(rig.cards);
+        rig.SetConsoles(1, 1);
+        TPult &p0 = *rig.config->Pulty[0];
+        for (int k : {200, 210, 222})
+            p0.Klavesy[k] = std::make_unique<TKlavesa>();
+        for (int k : {200, 222}) {
+            p0.Klavesy[k]->Assign(p0.Klavesy[5].get()); // the speed-dial key
+            p0.Klavesy[k]->Led = Byte(k);
+            p0.Klavesy[k]->MenoKlavesy = QStringLiteral("Rýchla %1").arg(k);
+        }
+        p0.Klavesy[210]->Assign(p0.Klavesy[9].get()); // the key of KONF line 3 of the UL10
+        p0.Klavesy[210]->Led = 210;
+        p0.Klavesy[9]->Reset();
+        p0.Dosky[0]->Linky[3]->Klavesa = 210;
+        auto record = std::make_unique<TPcRecord>();
+        auto uni = std::make_unique<TUniRecord>();
+        {
+            TRecordContext ctx = rig.Context(rig.config);
+            QVERIFY(ModelToPcRecord(ctx, 0, *record, *uni));
+        }
+        std::ranges::fill(rig.image->Table(ImageTable::Msn), Byte(0xFF));
+        std::unique_ptr<TAPult> out = roundtrip::FreshLike(*rig.config);
+        TImageToModelContext ctx{out, *rig.image, *rig.list, rig.cards, rig.log, true, QString()};
+        int unconfigured = 0;
+        QVERIFY(PcRecordToModel(ctx, 0, false, unconfigured, *record, *uni));
+        QCOMPARE(unconfigured, 0);
+        roundtrip::ToPcRecordForm(*rig.config, 0);
+        const TPult &got = *out->Pulty[0];
+        for (int k : {200, 210, 222})
+            COMPARE_DUMPS(QStringLiteral("%1: ").arg(k) + fixture::DumpKey(*p0.Klavesy[k]).replace(u' ', u'\n'),
+                          QStringLiteral("%1: ").arg(k) + fixture::DumpKey(*got.Klavesy[k]).replace(u' ', u'\n'));
+        QCOMPARE(got.Dosky[0]->Linky[3]->Klavesa, Byte(210));
+        QVERIFY(got.Klavesy[223]->IsUnconfigured()); // no place in the record
+
+        // The same tables as a system's: keys from 192 on are not the system's.
+        std::unique_ptr<TAPult> system = roundtrip::FreshLike(*rig.config);
+        TImageToModelContext fromSystem{system, *rig.image, *rig.list, rig.cards, rig.log, true, QString()};
+        QVERIFY(ImageToModel(fromSystem, 0, true, unconfigured));
+        for (int k : {200, 210, 222})
+            QVERIFY(system->Pulty[0]->Klavesy[k]->IsUnconfigured());
+    }
+
     // Hints are set on the keys after ImageToModel resets them.
     void pcRecordHintsSurvive()
     {

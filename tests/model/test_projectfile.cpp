@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "model/objekty.h"
 #include "platform/codepage.h"
 #include "platform/programfolder.h"
+#include "platform/savefile.h"
 #include "tests/fixture/fixture.h"
 #include "tests/fixture/oldfiles.h"
 
@@ -317,12 +320,21 @@ private slots:
         const QByteArray before = readAll(file);
         cfg->Pulty[0]->Klavesy[0]->MenoKlavesy = QStringLiteral("zmena");
 
-        // The temporary name is taken by a folder: the new file cannot be written.
-        QVERIFY(QDir().mkpath(file + QStringLiteral(".new~")));
-        QVERIFY_THROWS_EXCEPTION(EFileError, cfg->SaveToFile(file));
+        // The disk takes no more: the system's reason, the old file whole,
+        // no backup and nothing left beside it.
+        platform::InjectWriteFault(file, ENOSPC);
+        QString reason;
+        try {
+            cfg->SaveToFile(file);
+        } catch (const EFileError &e) {
+            reason = e.Reason;
+        }
+        platform::InjectWriteFault(QString(), 0);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
         QCOMPARE(readAll(file), before);
         QVERIFY(filesIn(backupFolder()).isEmpty());
-        QVERIFY(QDir(file + QStringLiteral(".new~")).removeRecursively());
+        QCOMPARE(filesIn(QFileInfo(file).absolutePath()).filter(QStringLiteral("pevny")),
+                 QStringList{QStringLiteral("pevny.orv")});
 
         // A folder that does not exist.
         QVERIFY_THROWS_EXCEPTION(EFileError, cfg->SaveToFile(path(QStringLiteral("nie/je.orv"))));
@@ -917,16 +929,18 @@ private slots:
         const QByteArray old = OldProjectText(*source, QStringLiteral("2.0"), true);
         const QString file = path(QStringLiteral("zamknuty.orv"));
         writeAll(file, old);
-        QVERIFY(QDir().mkpath(file + QStringLiteral(".new~")));
+        platform::InjectWriteFault(file, ENOSPC);
         fixture::RecordingReporter reporter;
         TAPult back;
         QCOMPARE(back.LoadFromFile(file), 0);
+        platform::InjectWriteFault(QString(), 0);
         QVERIFY(back.Pulty[0] && back.Pulty[1]);
         QCOMPARE(reporter.reports.size(), 1);
         QCOMPARE(reporter.reports[0].first, TReportKind::Error);
         QVERIFY(reporter.reports[0].second.contains(file));
+        QVERIFY2(reporter.reports[0].second.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(reporter.reports[0].second));
         QCOMPARE(readAll(file), old);
-        QVERIFY(QDir(file + QStringLiteral(".new~")).removeRecursively());
     }
 
     void everyOldNameIsConverted()

@@ -175,60 +175,87 @@ private slots:
         QCOMPARE(FreeLineName(&card, &config, card.GetCardNum(0), 4, std::nullopt), stored);
     }
 
+    // A free line shows the checked type; the configuration stays as it was
+    // (no board, no line made), so Save writes what it wrote before.
     void lineSelectionModel()
     {
-        TAPult config;
-        config.Pulty[0] = std::make_unique<TPult>();
-        config.Pulty[1] = std::make_unique<TPult>();
+        auto config = fixture::BuildFixture();
+        config->Pulty[1]->Dosky[0].reset();
+        const QString before = fixture::DumpFields(*config);
         TUL10Card card;
         TSelLine sel;
-        sel.Index = 2;
+        sel.Index = 4;
         sel.Name = QStringLiteral("nekonf");
         const QStringList captions{QStringLiteral("MB"), QStringLiteral("UB")};
-        const TLineAction a = ApplyLineSelection(&config, 0, card, 0, 2, sel, true, captions, 1);
-        QCOMPARE(a.Name, QStringLiteral("UB-2"));
-        QCOMPARE(card.GetNameLin(2), QStringLiteral("UB-2"));
-        for (int c = 0; c < 2; ++c) {
-            QVERIFY(config.Pulty[c]->Dosky[0]);
-            QCOMPARE(int(config.Pulty[c]->Dosky[0]->PocetLiniek), int(card.LinCount()));
-            QVERIFY(config.Pulty[c]->Dosky[0]->Linky[2]);
-        }
-        QCOMPARE(config.Pulty[0]->Dosky[0]->Linky[2]->MenoLinky, QStringLiteral("E0-L0 - UB-2"));
-        QCOMPARE(config.Pulty[1]->Dosky[0]->Linky[2]->MenoLinky, QStringLiteral("nekonf"));
+        const TLineAction a = ApplyLineSelection(config.get(), 1, card, 0, 4, sel, true, captions, 1);
+        QCOMPARE(a.Name, QStringLiteral("UB-4"));
+        QCOMPARE(card.GetNameLin(4), QStringLiteral("UB-4"));
+        QCOMPARE(int(a.Type), int(card.GetTypLinNum(QStringLiteral("UB"))));
         QVERIFY(a.PanelEnabled);
         QVERIFY(!a.OpenRozForm);
+        QCOMPARE(fixture::DumpFields(*config), before);
 
         // A line past the board's array changes nothing and indexes nothing.
         sel.Index = 12;
-        const TLineAction b = ApplyLineSelection(&config, 0, card, 0, 12, sel, true, captions, 1);
+        const TLineAction b = ApplyLineSelection(config.get(), 0, card, 0, 12, sel, true, captions, 1);
         QVERIFY(b.PanelEnabled);
-        const TLineAction c = ApplyLineSelection(&config, 0, card, 40, 2, sel, true, captions, 1);
+        const TLineAction c = ApplyLineSelection(config.get(), 0, card, 40, 2, sel, true, captions, 1);
         QCOMPARE(c.Name, sel.Name);
+        QCOMPARE(fixture::DumpFields(*config), before);
     }
 
-    // A selected board exists in every console: a missing one is empty with
-    // board code 0, an existing one is left as it is.
-    void selectedBoardsCreated()
+    // A bound line keeps its name and type whatever the card showed: the
+    // selection takes them from the binding (the active console's first)
+    // and gives them to the card. Nothing of the configuration changes.
+    void boundLineKeepsItsType_data()
     {
-        TAPult config;
-        config.Pulty[0] = std::make_unique<TPult>();
-        config.Pulty[1] = std::make_unique<TPult>();
-        config.Pulty[0]->Dosky[4] = std::make_unique<TDoska>();
-        config.Pulty[0]->Dosky[4]->MenoDosky = QStringLiteral("UL10");
-        config.Pulty[0]->Dosky[4]->CisloDosky = 71;
-        CreateSelectedBoards(&config, 4);
-        QCOMPARE(config.Pulty[0]->Dosky[4]->MenoDosky, QStringLiteral("UL10"));
-        QCOMPARE(int(config.Pulty[0]->Dosky[4]->CisloDosky), 71);
-        const TDoska *made = config.Pulty[1]->Dosky[4].get();
-        QVERIFY(made);
-        QVERIFY(made->MenoDosky.isEmpty());
-        QCOMPARE(int(made->CisloDosky), 0);
-        QCOMPARE(int(made->PocetLiniek), 0);
-        // Outside the slots, or without a configuration: nothing, and nothing indexed.
-        CreateSelectedBoards(&config, 32);
-        CreateSelectedBoards(&config, -1);
-        CreateSelectedBoards(nullptr, 4);
-        QVERIFY(!config.Pulty[1]->Dosky[5]);
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("cardName"); // what the card showed before
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("extWindow");
+        // KONF held by key 9, the card showing a name of no type.
+        QTest::newRow("key, card without a type") << 0 << 0 << 3 << "nekonf"
+                                                  << "KONF" << 3 << false;
+        // MD with keys on its extended lines only (253), the card showing MM.
+        QTest::newRow("253, card showing another type") << 0 << 1 << 0 << "MM-0"
+                                                        << "MD" << 10 << true;
+        // Bound in console 1 only (HLS, key 100): console 0 shows it too.
+        QTest::newRow("bound in the other console") << 0 << 1 << 2 << "MD-2"
+                                                    << "HLS" << 12 << false;
+        QTest::newRow("bound in the active console") << 1 << 1 << 2 << "MD-2"
+                                                     << "HLS" << 12 << false;
+    }
+    void boundLineKeepsItsType()
+    {
+        QFETCH(int, active);
+        QFETCH(int, slot);
+        QFETCH(int, line);
+        QFETCH(QString, cardName);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(bool, extWindow);
+        auto config = fixture::BuildFixture();
+        const QString before = fixture::DumpFields(*config);
+        std::unique_ptr<TCardOld> card;
+        if (slot == 0)
+            card = std::make_unique<TUL10Card>();
+        else
+            card = std::make_unique<T4W5Card>();
+        card->SetNameLin(Byte(line), cardName);
+        TSelLine sel;
+        sel.Index = Byte(line);
+        sel.Name = card->GetNameLin(Byte(line));
+        sel.Type = card->GetTypLinNum(sel.Name);
+        const TLineAction a = ApplyLineSelection(config.get(), active, *card, slot, line, sel, true,
+                                                 {QStringLiteral("MB"), QStringLiteral("UB")}, 0);
+        QCOMPARE(a.Name, name);
+        QCOMPARE(int(a.Type), type);
+        QCOMPARE(a.OpenRozForm, extWindow);
+        QVERIFY(!a.PanelEnabled);
+        QCOMPARE(fixture::DumpFields(*config), before);
     }
 
     void boundLineChecksItsRadio()
@@ -265,12 +292,14 @@ private slots:
         TSelRLine r;
         r.Name = QStringLiteral("Disp. 3");
         r.Position = 3;
+        // The selection makes no extended line; the line is free: a type may be chosen.
         QVERIFY(ApplyRLineSelection(&config, 0, 1, 0, r));
-        TRLinka *rl = RLine(&p, 1, 0, 3);
-        QVERIFY(rl);
-        QCOMPARE(rl->MenoRLinky, QStringLiteral("Disp. 3"));
-        QCOMPARE(int(rl->Klavesa), 255);
+        QVERIFY(!RLine(&p, 1, 0, 3));
         // The extended line bound to key 9 that names it back.
+        p.Dosky[1]->Linky[0]->RLinky[3] = std::make_unique<TRLinka>();
+        TRLinka *rl = RLine(&p, 1, 0, 3);
+        rl->MenoRLinky = r.Name;
+        rl->CisloRLinky = 3;
         rl->Klavesa = 9;
         p.Klavesy[9] = std::make_unique<TKlavesa>();
         p.Klavesy[9]->MenoLinky = r.Name;
@@ -278,6 +307,11 @@ private slots:
         p.Klavesy[9]->PozicRLinky = 3;
         QVERIFY(!RLineButtonEnabled(&p, 1, 0, 3));
         QVERIFY(!ApplyRLineSelection(&config, 0, 1, 0, r));
+        // A line the consoles bind keeps its type: no choice for its next extended line.
+        p.Dosky[1]->Linky[0]->Klavesa = 253;
+        r.Position = 4;
+        QVERIFY(!ApplyRLineSelection(&config, 0, 1, 0, r));
+        QVERIFY(!RLine(&p, 1, 0, 4));
         r.Position = 255;
         QVERIFY(ApplyRLineSelection(&config, 0, 1, 0, r)); // nothing past the array
     }

@@ -235,13 +235,10 @@ private slots:
         QCOMPARE(int(sel.Slot), 1);
         QCOMPARE(int(sel.Code), 148);
         QCOMPARE(int(sel.Lines), 5);
-        QCOMPARE(form->APult->Pulty[0]->Dosky[1]->MenoDosky, sel.Name);
-        // Made for the other console too: empty, board code 0.
-        const TDoska *other = form->APult->Pulty[1]->Dosky[1].get();
-        QVERIFY(other);
-        QVERIFY(other->MenoDosky.isEmpty());
-        QCOMPARE(int(other->CisloDosky), 0);
-        QCOMPARE(int(other->PocetLiniek), 0);
+        // Showing the card makes no board in either console: Save writes
+        // what it wrote before.
+        QVERIFY(!form->APult->Pulty[0]->Dosky[1]);
+        QVERIFY(!form->APult->Pulty[1]->Dosky[1]);
     }
 
     // The right button on a card button: the press names it, the release
@@ -374,8 +371,7 @@ private slots:
         form->APult->Pulty[0] = std::make_unique<TPult>();
         QVERIFY(form->CreateCardByName(QStringLiteral("TUL10"), 0));
         form->GetCardButton(0)->click();
-        QVERIFY(form->APult->Pulty[0]->Dosky[0]);
-        QCOMPARE(form->APult->Pulty[0]->Dosky[0]->PocetLiniek, Byte(0));
+        QVERIFY(!form->APult->Pulty[0]->Dosky[0]);
         QVERIFY(!form->GetLineButton(0));
     }
 
@@ -408,7 +404,8 @@ private slots:
         QCOMPARE(int(line.Index), 2);
         const QString typed = form->findChild<QRadioButton *>(QStringLiteral("RButton0"))->text() + QStringLiteral("-2");
         QCOMPARE(line.Name, typed);
-        QCOMPARE(form->APult->Pulty[0]->Dosky[0]->Linky[2]->MenoLinky, QStringLiteral("E0-L0 - ") + typed);
+        // The line is shown with its type, not written: no board, no line.
+        QVERIFY(!form->APult->Pulty[0]->Dosky[0]);
 
         // Another card releases the first one and its lines.
         form->GetCardButton(1)->click();
@@ -488,13 +485,14 @@ private slots:
         const QRect main = form->frameGeometry();
         QCOMPARE(roz->frameGeometry().topLeft(), QPoint(main.left() + main.width() - 119 - 25, main.top() + 73));
 
-        // Pressing an extended line makes it in both consoles.
+        // Pressing an extended line selects it; the consoles get it only
+        // with a binding.
         buttons[1]->click();
         TSelRLine r;
         form->SelectedRLine(r);
         QCOMPARE(r.Name, buttons[1]->text());
-        QVERIFY(RLine(form->APult->Pulty[0].get(), 1, 0, r.Position));
-        QVERIFY(RLine(form->APult->Pulty[1].get(), 1, 0, r.Position));
+        QVERIFY(!RLine(form->APult->Pulty[0].get(), 1, 0, r.Position));
+        QVERIFY(!RLine(form->APult->Pulty[1].get(), 1, 0, r.Position));
         QCOMPARE(form->FindRozButton(-1), buttons[1]);
 
         // Moved and closed, it opens again where it was.

@@ -1,14 +1,20 @@
 // A pending move or paste in a console window while the console changes
 // from outside it, all through the real main window and its menus: the mode
 // ends, and the placing click brings back nothing the change removed. The
-// paste from a key's own menu starts at that key.
+// paste from a key's own menu starts at that key. A paste into a console
+// without the keys' board brings the board whole; selections, also during a
+// paste, change nothing Save writes; a binding made while a move waits keeps
+// every binding.
 #include <QtTest>
 
+#include <QFile>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
@@ -115,6 +121,18 @@ bool clickItem(QMenu *menu, QAction *item)
     return true;
 }
 
+// The user comes back from the extended-line window (a window of its own) to
+// the main window, whose console windows are laid out again (the line buttons
+// took room from them).
+bool backToTheMainWindow(TMainForm1 &form)
+{
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    form.MdiArea->tileSubWindows();
+    return true;
+}
+
 // The user clicks the window's title bar.
 bool activate(TMainForm1 &form, TMDIChild *w)
 {
@@ -139,6 +157,89 @@ QStringList shownOtherwise(TMainForm1 &form, TMDIChild *w)
             wrong << QStringLiteral("%1: \"%2\" for \"%3\"").arg(k).arg(w->GetButton(k)->Caption(), caption);
     }
     return wrong;
+}
+
+// The project text Save writes.
+QByteArray savedText(const TAPult &cfg, const QString &file)
+{
+    cfg.SaveToFile(file);
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Bound keys of a console that name the same line or extended line.
+QStringList sharedLines(const TAPult &cfg)
+{
+    QStringList shared;
+    for (int c = 0; c < ConsoleCount; ++c) {
+        const TPult *p = cfg.Pulty[c].get();
+        QHash<QString, int> holder;
+        for (int k = 0; p && k < KeyCount; ++k) {
+            const TKlavesa *key = p->Klavesy[k].get();
+            if (!IsConfiguredKey(key) || key->HWPozicDosky >= BoardCount)
+                continue;
+            const QString at = QStringLiteral("%1/%2/%3/%4")
+                                   .arg(c)
+                                   .arg(key->HWPozicDosky)
+                                   .arg(key->PozicLinky)
+                                   .arg(key->PozicRLinky);
+            if (holder.contains(at))
+                shared << QStringLiteral("%1: keys %2 and %3").arg(at).arg(holder[at]).arg(k);
+            holder[at] = k;
+        }
+    }
+    return shared;
+}
+
+// A 4W5 board in slot 4 of console 0 whose HLS line 0 is held by key 40 and
+// whose MD line 1 has keys 41 and 42 on its extended lines 5 and 6; line 3
+// (SL) is free. Console 1 has no board there.
+void w5InSlot4(TAPult &cfg)
+{
+    cfg.SlotyDosiek[4] = {QStringLiteral("T4W5"), 148};
+    auto board = std::make_unique<TDoska>();
+    board->MenoDosky = QStringLiteral("4W5");
+    board->CisloDosky = 148;
+    board->PocetLiniek = 5;
+    const QString pos = LinePosName(4);
+    auto line = [](const QString &name, Byte type, Byte key, Byte exts = 0) {
+        auto l = std::make_unique<TLinka>();
+        l->MenoLinky = name;
+        l->CisloLinky = type;
+        l->Klavesa = key;
+        l->PocetRLiniek = exts;
+        return l;
+    };
+    board->Linky[0] = line(pos + QStringLiteral(" - HLS-0"), 7, 40);
+    board->Linky[1] = line(pos + QStringLiteral(" - MD-1"), 8, 253, 64);
+    board->Linky[3] = line(pos + QStringLiteral(" - SL-3"), 10, 255);
+    TPult &p = *cfg.Pulty[0];
+    auto key = [&](int k, const QString &name, Byte type, Byte l, Byte ext, Byte subscriber, Byte handling) {
+        auto x = std::make_unique<TKlavesa>();
+        x->MenoKlavesy = QStringLiteral("L4 ") + name.mid(pos.size() + 3);
+        x->HintKlavesy = name;
+        x->MenoLinky = name;
+        x->TypLinky = type;
+        x->KodDosky = 148;
+        x->HWPozicDosky = 4;
+        x->PozicLinky = l;
+        x->PozicRLinky = ext;
+        x->Led = Byte(k);
+        x->CisloUcastnika = subscriber;
+        x->ObsluhaKlavesy = handling;
+        p.Klavesy[k] = std::move(x);
+    };
+    key(40, pos + QStringLiteral(" - HLS-0"), 7, 0, 255, 255, 20);
+    for (int e : {5, 6}) {
+        auto ext = std::make_unique<TRLinka>();
+        ext->MenoRLinky = pos + QStringLiteral(" - MD-1 - Pr. 0%1").arg(e);
+        ext->CisloRLinky = Byte(e);
+        ext->Klavesa = Byte(36 + e);
+        board->Linky[1]->RLinky[e] = std::move(ext);
+        key(36 + e, pos + QStringLiteral(" - MD-1 - Pr. 0%1").arg(e), 8, 1, Byte(e), Byte(e), 22);
+    }
+    p.Dosky[4] = std::move(board);
+    cfg.Pulty[1]->Dosky[4].reset();
 }
 
 } // namespace
@@ -203,6 +304,46 @@ class TestPendingModes : public QObject
         };
         form.Config1->trigger();
         TMainForm1::SettingsDialogExec = nullptr;
+    }
+
+    // The engineer binds with the mouse: the card, its line, a type on the
+    // line-type panel when one is named, the n-th enabled extended line of
+    // the line's window when ext is 0 or more, then the console's key.
+    // Answers the key's caption afterwards.
+    static QString bindByClicks(TMainForm1 &form, TMDIChild *w, int slot, int line, const QString &type,
+                                int ext, int key)
+    {
+        if (!backToTheMainWindow(form) || !activate(form, w))
+            return QStringLiteral("<not active>");
+        leftClick(form, form.GetCardButton(slot));
+        TSpeedButton *lineButton = form.GetLineButton(line);
+        if (!lineButton || !lineButton->isEnabled())
+            return QStringLiteral("<line not offered>");
+        leftClick(form, lineButton);
+        if (!type.isEmpty()) {
+            QRadioButton *chosen = nullptr;
+            for (QRadioButton *r : form.RadioButtons())
+                if (r->text().remove(u'&') == type)
+                    chosen = r;
+            if (!chosen || !chosen->isEnabled())
+                return QStringLiteral("<type not offered>");
+            QTest::mouseClick(chosen, Qt::LeftButton, {}, QPoint(6, chosen->height() / 2));
+        }
+        if (ext >= 0) {
+            if (!form.rozForm)
+                return QStringLiteral("<no extended lines>");
+            QList<TSpeedButton *> offered;
+            for (TSpeedButton *b : form.rozForm->findChildren<TSpeedButton *>())
+                if (b->isVisible() && b->isEnabled())
+                    offered << b;
+            if (ext >= offered.size())
+                return QStringLiteral("<extended line not offered>");
+            QTest::mouseClick(offered[ext], Qt::LeftButton);
+        }
+        if (!backToTheMainWindow(form) || !activate(form, w))
+            return QStringLiteral("<not active>");
+        leftClick(form, w->GetButton(key));
+        return w->GetButton(key)->Caption();
     }
 
     void checkBindings(TMainForm1 &form)
@@ -420,6 +561,188 @@ private slots:
         QCOMPARE(p.Dosky[0]->Linky[0]->Klavesa, Byte(at));
         QCOMPARE(w1->GetButton(at)->Caption(), copied.MenoKlavesy);
         checkBindings(*form);
+    }
+    // Keys copied from console 0 and pasted into console 1, which has no
+    // board in their slot: the board comes whole (name, code, lines and their
+    // types), Save writes its lines, Open binds the keys back, and a line the
+    // paste bound is offered to no second key.
+    void pasteBringsItsBoard()
+    {
+        auto form = openForm([](TAPult &cfg) { w5InSlot4(cfg); });
+        QVERIFY(form);
+        checkBindings(*form);
+        TMDIChild *w0 = window(*form, 0);
+        TMDIChild *w1 = window(*form, 1);
+        QVERIFY(w0 && w1);
+        QVERIFY(activate(*form, w0));
+        for (int k : {40, 41, 42})
+            leftClick(*form, w0->GetButton(k));
+        QCOMPARE(w0->CountMarked(), 3);
+        QTest::keyClick(w0, Qt::Key_C, Qt::ControlModifier);
+
+        QVERIFY(activate(*form, w1));
+        QTest::keyClick(w1, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(prompt_.asked().isEmpty());
+        QVERIFY(w1->Moving());
+        QTest::keyClick(w1, '+');
+        QVERIFY(!w1->Moving());
+        checkBindings(*form);
+        QCOMPARE(sharedLines(*form->APult), QStringList());
+        const TDoska &from = *form->APult->Pulty[0]->Dosky[4];
+        const TDoska *board = form->APult->Pulty[1]->Dosky[4].get();
+        QVERIFY(board);
+        QCOMPARE(board->MenoDosky, QStringLiteral("4W5"));
+        QCOMPARE(int(board->CisloDosky), 148);
+        QCOMPARE(int(board->PocetLiniek), 5);
+        for (int l : {0, 1, 3}) {
+            QVERIFY(board->Linky[l]);
+            QCOMPARE(board->Linky[l]->CisloLinky, from.Linky[l]->CisloLinky);
+        }
+        QList<int> pasted;
+        const TPult &p1 = *form->APult->Pulty[1];
+        for (int k = 0; k < KeyCount; ++k)
+            if (IsConfiguredKey(p1.Klavesy[k].get()) && p1.Klavesy[k]->HWPozicDosky == 4)
+                pasted << k;
+        QCOMPARE(pasted.size(), 3);
+        QCOMPARE(int(form->ModifiedFlag), 1);
+
+        // Save, then open the file again.
+        const QString name = form->SaveFileName;
+        QVERIFY(!name.isEmpty());
+        form->MenuClick();
+        QVERIFY(form->SaveSB->isEnabled());
+        QTest::mouseClick(form->SaveSB, Qt::LeftButton);
+        QCOMPARE(int(form->ModifiedFlag), 0);
+        const QByteArray saved = savedText(*form->APult, dir_.filePath(QStringLiteral("check.orv")));
+        QVERIFY(form->OpenProjectByName(name));
+        prompt_.clear();
+        checkBindings(*form);
+        QCOMPARE(savedText(*form->APult, dir_.filePath(QStringLiteral("check.orv"))), saved);
+        for (int k : pasted) {
+            const TKlavesa &key = *form->APult->Pulty[1]->Klavesy[k];
+            const TLinka &line = *form->APult->Pulty[1]->Dosky[4]->Linky[key.PozicLinky];
+            QVERIFY(line.Klavesa == k ||
+                    (key.PozicRLinky != 255 && line.RLinky[key.PozicRLinky]->Klavesa == k));
+        }
+
+        // The HLS line the paste bound is offered to no other key of console 1;
+        // the free SL line is, and takes one key.
+        w1 = window(*form, 1);
+        QVERIFY(w1);
+        QCOMPARE(bindByClicks(*form, w1, 4, 0, QString(), -1, 60), QStringLiteral("<line not offered>"));
+        QCOMPARE(bindByClicks(*form, w1, 4, 3, QStringLiteral("SL"), -1, 61), QStringLiteral("L4 SL-3"));
+        checkBindings(*form);
+        QCOMPARE(sharedLines(*form->APult), QStringList());
+    }
+
+    // Selecting cards, lines and extended lines in both consoles, also while
+    // a paste waits, changes nothing Save writes and leaves the project
+    // unmarked; a bound line keeps its type whatever its card showed.
+    void selectionWritesNothing()
+    {
+        auto form = openForm([](TAPult &cfg) {
+            // A line name the binding did not write (no position prefix):
+            // its line button is offered.
+            cfg.Pulty[0]->Dosky[0]->Linky[3]->MenoLinky = QStringLiteral("KONF");
+        });
+        QVERIFY(form);
+        TMDIChild *w0 = window(*form, 0);
+        TMDIChild *w1 = window(*form, 1);
+        QVERIFY(w0 && w1);
+        const QString file = dir_.filePath(QStringLiteral("selected.orv"));
+        const QByteArray before = savedText(*form->APult, file);
+        // The card shows line 3 with another type than its binding's.
+        form->CardOfSlot(0)->SetNameLin(3, QStringLiteral("MB-3"));
+
+        auto select = [&](TMDIChild *w, int slot, QList<int> lines, bool ext) {
+            QVERIFY(backToTheMainWindow(*form));
+            QVERIFY(activate(*form, w));
+            leftClick(*form, form->GetCardButton(slot));
+            for (int l : lines) {
+                TSpeedButton *b = form->GetLineButton(l);
+                QVERIFY(b);
+                if (!b->isEnabled())
+                    continue;
+                leftClick(*form, b);
+                if (ext && form->rozForm)
+                    for (TSpeedButton *e : form->rozForm->findChildren<TSpeedButton *>())
+                        if (e->isVisible() && e->isEnabled()) {
+                            QTest::mouseClick(e, Qt::LeftButton);
+                            break;
+                        }
+            }
+        };
+        select(w0, 0, {3, 4, 5}, false);
+        select(w1, 0, {0, 3, 4}, false);
+        select(w1, 1, {0, 1, 3, 4}, true);
+        select(w0, 1, {0, 1, 2, 3}, true);
+        // While a paste waits in console 0.
+        QVERIFY(backToTheMainWindow(*form));
+        QVERIFY(activate(*form, w0));
+        leftClick(*form, w0->GetButton(0));
+        QTest::keyClick(w0, Qt::Key_C, Qt::ControlModifier);
+        leftClick(*form, w0->GetButton(0));
+        QTest::keyClick(w0, Qt::Key_V, Qt::ControlModifier);
+        prompt_.clear(); // the key's line is bound here: the paste refuses it
+        leftClick(*form, form->GetCardButton(0));
+        QVERIFY(!w0->Moving());
+        TSpeedButton *line3 = form->GetLineButton(3);
+        QVERIFY(line3 && line3->isEnabled());
+        leftClick(*form, line3);
+
+        QCOMPARE(int(form->ModifiedFlag), 0);
+        QCOMPARE(savedText(*form->APult, file), before);
+        QCOMPARE(form->APult->Pulty[0]->Dosky[0]->Linky[3]->CisloLinky, Byte(3));
+        QVERIFY(!form->APult->Pulty[1]->Dosky[0]);
+    }
+
+    // A line bound while a move waits: the click on the card ends the move
+    // first, the selection shows the line as bound, and the binding keeps
+    // the key on the move's line and the line's type. Saved and opened, the
+    // project is the same.
+    void bindingWhileAMoveWaits_data()
+    {
+        QTest::addColumn<int>("line"); // the line bound during the move
+        QTest::newRow("the moving key's line") << 3;
+        QTest::newRow("a free line") << 4;
+    }
+    void bindingWhileAMoveWaits()
+    {
+        QFETCH(int, line);
+        auto form = openForm([](TAPult &cfg) { cfg.Pulty[0]->Dosky[1]->Linky[4].reset(); });
+        QVERIFY(form);
+        TMDIChild *w0 = window(*form, 0);
+        QVERIFY(w0);
+        const QString first = bindByClicks(*form, w0, 1, 3, QStringLiteral("MS"), 1, 50);
+        QVERIFY2(first.startsWith(QStringLiteral("L1 MS-3 ")), qPrintable(first));
+        checkBindings(*form);
+        const Byte ms = form->APult->Pulty[0]->Dosky[1]->Linky[3]->CisloLinky;
+        QVERIFY(backToTheMainWindow(*form));
+        QVERIFY(startMove(*form, w0, 50, 51));
+
+        const QString caption = bindByClicks(*form, w0, 1, line, QString(), 2, 60);
+        QVERIFY(!w0->Moving());
+        QVERIFY2(caption.startsWith(QStringLiteral("L1 MS-%1 Pr. ").arg(line)), qPrintable(caption));
+        checkBindings(*form);
+        const TPult &p = *form->APult->Pulty[0];
+        QCOMPARE(p.Dosky[1]->Linky[3]->CisloLinky, ms);
+        QCOMPARE(p.Dosky[1]->Linky[3]->MenoLinky, LinePosName(1) + QStringLiteral(" - MS-3"));
+        QCOMPARE(p.Dosky[1]->Linky[line]->CisloLinky, ms);
+        QCOMPARE(p.Klavesy[50]->MenoKlavesy, first);
+        QCOMPARE(p.Klavesy[60]->TypLinky, ms);
+
+        const QString name = form->SaveFileName;
+        form->MenuClick();
+        QVERIFY(form->SaveSB->isEnabled());
+        QTest::mouseClick(form->SaveSB, Qt::LeftButton);
+        QCOMPARE(int(form->ModifiedFlag), 0);
+        const QByteArray saved = savedText(*form->APult, dir_.filePath(QStringLiteral("check.orv")));
+        QVERIFY(form->OpenProjectByName(name));
+        prompt_.clear();
+        checkBindings(*form);
+        QCOMPARE(savedText(*form->APult, dir_.filePath(QStringLiteral("check.orv"))), saved);
+        QCOMPARE(form->APult->Pulty[0]->Klavesy[50]->MenoKlavesy, first);
+        QCOMPARE(form->APult->Pulty[0]->Dosky[1]->Linky[3]->CisloLinky, ms);
     }
 };
 

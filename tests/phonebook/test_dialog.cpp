@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "cardpack/dll_load.h"
 #include "model/conversions.h"
@@ -453,6 +454,36 @@ private slots:
         expected.replace(QStringLiteral("%s"), QStringLiteral("Anna"));
         QCOMPARE(note, expected + QStringLiteral(" 1"));
         QCOMPARE(phonebooktest::Dump(console), (QStringList{"Ann=2", "Anna=1"}));
+    }
+
+    // A name cut to end in a blank is stored without it, as the project file
+    // keeps names: renaming Cyril to "Ann B" beside "Ann" stores "An", and the
+    // saved book holds three different names.
+    void uniqueNamesAsSaved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TAPult config(dir.filePath(QStringLiteral("kelvara")));
+        config.PocetPultov = 1;
+        config.Pulty[0] = std::make_unique<TPult>();
+        TPult &console = *config.Pulty[0];
+        phonebooktest::Fill(console, {"Ann=1", "Ann B=2", "Cyril=3"});
+        QString shown;
+        run(console, [&](TfTelZoznam &d) {
+            type(d, 2, 0, QStringLiteral("Ann B"));
+            shown = cell(d, 2, 0);
+            QTest::mouseClick(d.bOK, Qt::LeftButton);
+        });
+        QCOMPARE(shown, QStringLiteral("An"));
+        const QString file = dir.filePath(QStringLiteral("kniha.orv"));
+        config.SaveToFile(file);
+        TAPult back(dir.filePath(QStringLiteral("kelvara")));
+        QCOMPARE(back.LoadFromFile(file), 0);
+        QStringList names;
+        for (const auto &entry : back.Pulty[0]->TelZoznam)
+            if (entry)
+                names << entry->Meno;
+        QCOMPARE(names, (QStringList{"An", "Ann", "Ann B"}));
     }
 
     // Each button takes a third of the dialog's width.

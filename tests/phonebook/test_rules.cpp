@@ -124,6 +124,11 @@ private slots:
                                             << "" << 1;
         QTest::newRow("empty") << QStringList{"", "x"} << 1 << ""
                                << "" << -1;
+        // The file keeps no blank at a name's end: "Ann " would be stored as "Ann".
+        QTest::newRow("cut to a blank") << QStringList{"Ann", "Ann B", "x"} << 2 << "Ann B"
+                                        << "An" << 1;
+        QTest::newRow("typed with a blank") << QStringList{"Ann", "x"} << 1 << "Ann  "
+                                            << "An" << 0;
     }
     void uniqueNames()
     {

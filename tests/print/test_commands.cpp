@@ -310,6 +310,42 @@ private slots:
         form->Report2->trigger();
         QCOMPARE(result, int(QDialog::Accepted));
     }
+
+    // A line whose keys sit on its extended lines only (253) heads them in the
+    // report shown from the speed button.
+    void reportHeadsExtendedLines()
+    {
+        auto form = makeForm();
+        TPult &p = *form->APult->Pulty[1];
+        auto board = std::make_unique<TDoska>();
+        board->MenoDosky = QStringLiteral("E1");
+        board->CisloDosky = 160;
+        board->PocetLiniek = 5;
+        auto line = std::make_unique<TLinka>();
+        line->MenoLinky = QStringLiteral("E1-H1 - MD-1");
+        line->CisloLinky = 8;
+        line->Klavesa = 253;
+        line->PocetRLiniek = 64;
+        line->RLinky[32] = std::make_unique<TRLinka>();
+        line->RLinky[32]->MenoRLinky = QStringLiteral("E1-H1 - MD-1 - Pr. 20");
+        line->RLinky[32]->CisloRLinky = 32;
+        line->RLinky[32]->Klavesa = 40;
+        board->Linky[1] = std::move(line);
+        p.Dosky[25] = std::move(board);
+        QStringList text;
+        TReportForm::Exec = [&](TReportForm &f) {
+            text = f.MemoReport->toPlainText().split(u'\n');
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseClick(form->ReportSB, Qt::LeftButton);
+        const QString heading =
+            QString(5, u' ') + "1. " + LoadStrDll(162) + " E1-H1 - MD-1 (8) - " + LoadStrDll(97) + " 253";
+        const qsizetype at = text.indexOf(heading);
+        QVERIFY2(at > 0, qPrintable(text.join(u'\n')));
+        QCOMPARE(text.value(at - 1), QStringLiteral(" 25. ") + LoadStrDll(18) + " - E1 (160)");
+        QCOMPARE(text.value(at + 1), QString(8, u' ') + "32. " + LoadStrDll(172) +
+                                         " E1-H1 - MD-1 - Pr. 20 (32) - " + LoadStrDll(97) + " 40");
+    }
 };
 
 QTEST_MAIN(TestPrintCommands)

@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(ConfigReport::ConsoleTypeText(Byte(type)), t(text));
     }
 
-    // Boards are listed; of their lines and extended lines only those bound to a
-    // key 0..223. A free line (253) is not shown as bound to key 253, yet its
-    // extended lines are; so are those of an unbound line.
+    // Boards are listed; of their lines those whose key is not 255, so a line
+    // that has keys on its extended lines only (253) heads them; of the
+    // extended lines those bound to a key 0..223, also under an unbound line.
     void wholeReport()
     {
         TAPult cfg;
@@ -116,6 +116,7 @@ private slots:
             "  0. " + t(18) + " - UL10 (71)",
             "     0. " + t(162) + " E0-L0 - MB (0) -" + key + "5",
             "         0. " + t(172) + " E0-L1 - UB - 0 (3) -" + key + "20",
+            "     2. " + t(162) + " E0-L2 - MD (8) -" + key + "253",
             "         0. " + t(172) + " E0-L2 - MD - 0 (1) -" + key + "7",
             "        11. " + t(172) + " E0-L2 - MD - 11 (4) -" + key + "223",
             " 12. " + t(18) + " - 4W5 (144)",
@@ -126,8 +127,10 @@ private slots:
         };
         const QStringList got = ConfigReport::ReportLines(cfg);
         QCOMPARE(got, expected);
+        // 253 heads a line; no extended line shows it as a key.
         for (const QString &l : got)
-            QVERIFY2(!l.contains(QLatin1String("253")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("253")) || l.startsWith(QLatin1String("     2. ")),
+                     qPrintable(l));
     }
 
     // The shared two-console fixture: a PC console and a mechanical one.
@@ -138,14 +141,22 @@ private slots:
         QVERIFY(got.contains(t(17) + "0 - " + t(9) + " (1):"));
         QVERIFY(got.contains(t(17) + "1 - " + t(10) + " (2):"));
         QCOMPARE(got.count(QString()), 2);
-        // No line of the report names a key outside the console.
+        // No line of the report names a key outside the console; a line with
+        // keys on its extended lines only says so with 253, and they follow it.
         const QRegularExpression keyNumber(QStringLiteral("- ") + QRegularExpression::escape(t(97)) +
                                            QStringLiteral(" (\\d+)$"));
+        const QRegularExpression lineHeading(QStringLiteral("^ {5}\\d\\. "));
         for (const QString &l : got) {
             const auto m = keyNumber.match(l);
             if (m.hasMatch())
-                QVERIFY2(m.captured(1).toInt() < 224, qPrintable(l));
+                QVERIFY2(m.captured(1).toInt() < 224 ||
+                             (m.captured(1) == QLatin1String("253") && lineHeading.match(l).hasMatch()),
+                         qPrintable(l));
         }
+        const QString heading = QString(5, u' ') + "0. " + t(162) + " MD (10) - " + t(97) + " 253";
+        const qsizetype at = got.indexOf(heading);
+        QVERIFY2(at > 0, qPrintable(got.join(u'\n')));
+        QCOMPARE(got.value(at + 1), QString(9, u' ') + "1. " + t(172) + " Pr. 01 (1) - " + t(97) + " 2");
     }
 
     void noConsoles()

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -15,6 +16,9 @@
 #include <QToolButton>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "cardpack/dll_load.h"
 #include "dialogue/dialogue.h"
@@ -64,6 +68,15 @@ std::unique_ptr<TAPult> Project()
 void WriteProject(const QString &name)
 {
     Project()->SaveToFile(name);
+}
+
+// Sets a file's modification time, as a program that wrote it then would leave it.
+void SetModified(const QString &name, const QDateTime &when)
+{
+    const qint64 ms = when.toMSecsSinceEpoch();
+    const timespec times[2] = {{ms / 1000, long(ms % 1000) * 1000000},
+                               {ms / 1000, long(ms % 1000) * 1000000}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0) == 0);
 }
 
 // The window's own Close command (its system menu).
@@ -370,7 +383,9 @@ private slots:
         QCOMPARE(fileAsked_[0].mode, QFileDialog::AcceptSave);
         QCOMPARE(fileAsked_[0].suffix, QStringLiteral("orv"));
         QCOMPARE(fileAsked_[0].filters, QStringList{QStringLiteral("*.orv (*.orv)")});
-        QCOMPARE(fileAsked_[0].proposed, LoadStrDll(2));
+        // In the folder of the project open before.
+        QCOMPARE(fileAsked_[0].proposed, dir.path() + QLatin1Char('/') + LoadStrDll(2));
+        QCOMPARE(fileAsked_[0].folder, dir.path());
         const QString saved = name + QStringLiteral(".orv");
         QCOMPARE(form->ProjectName, saved);
         QCOMPARE(ReadAll(saved), form->APult->ProjectText());
@@ -657,15 +672,18 @@ private slots:
         fileAnswers_ << std::nullopt;
         QVERIFY(!form->Save2FileOrv());
         QCOMPARE(fileAsked_.size(), 1);
-        QVERIFY(fileAsked_[0].proposed.isEmpty());
+        // In the folder, under no name: never the file that failed.
+        QCOMPARE(fileAsked_[0].proposed, dir.path() + QLatin1Char('/'));
         QCOMPARE(ReadAll(name), before);
         QVERIFY(QFileInfo(name).isDir() != faulty);
         ExpectNoBoxes();
     }
 
-    // Opening a project takes the key hints from its PC console's side file
-    // when the file agrees with it; that is a change of the project. A
-    // damaged side file is reported and the project opens all the same.
+    // Opening a project keeps what its file holds: a side file written
+    // before the save gives nothing. One written after it (as the PC console
+    // writes it) gives the hints it changed, with one box naming file and
+    // keys; that is a change of the project. A damaged newer side file is
+    // reported and the project opens all the same.
     void sideFileHints()
     {
         QTemporaryDir dir;
@@ -673,7 +691,8 @@ private slots:
         WriteProject(name);
         auto form = MakeForm();
         QVERIFY(form->OpenProjectByName(name));
-        // The side file of console 0 as a write leaves it, and the project saved with it.
+        // The side file of console 0 as a write leaves it, then the project changed and saved.
+        const QString side = PcConsoleFileName(name, 0);
         {
             FormCards cards(*form);
             TRecordContext ctx{TConfigPlace(form->APult), form->SystemImage, form->Zoznam.get(), cards,
@@ -682,9 +701,9 @@ private slots:
             auto uni = std::make_unique<TUniRecord>();
             QVERIFY(ModelToPcRecord(ctx, 0, *pc, *uni));
             QString error;
-            QVERIFY2(WriteRecordFile(PcConsoleFileName(name, 0), pc->ToBytes(), true, error),
-                     qPrintable(error));
+            QVERIFY2(WriteRecordFile(side, pc->ToBytes(), true, error), qPrintable(error));
         }
+        SetModified(side, QFileInfo(name).lastModified().addSecs(-10));
         const QString hint = form->APult->Pulty[0]->Klavesy[0]->HintKlavesy;
         QVERIFY(!hint.isEmpty());
         form->APult->Pulty[0]->Klavesy[0]->HintKlavesy = QStringLiteral("iná nápoveda");
@@ -694,20 +713,34 @@ private slots:
 
         auto again = MakeForm();
         QVERIFY(again->OpenProjectByName(name));
-        QCOMPARE(again->APult->Pulty[0]->Klavesy[0]->HintKlavesy, hint);
-        QCOMPARE(int(again->ModifiedFlag), 1);
-        TMDIChild *w0 = ConsoleWindow(*again, QStringLiteral("Pult0"));
-        QVERIFY(w0);
-        QCOMPARE(w0->GetButton(0)->Hint(), hint);
+        QCOMPARE(again->APult->Pulty[0]->Klavesy[0]->HintKlavesy, QStringLiteral("iná nápoveda"));
+        QCOMPARE(int(again->ModifiedFlag), 0);
         ExpectNoBoxes();
 
+        // The PC console wrote its file after the save.
+        SetModified(side, QFileInfo(name).lastModified().addSecs(5));
+        auto later = MakeForm();
+        QVERIFY(later->OpenProjectByName(name));
+        QCOMPARE(later->APult->Pulty[0]->Klavesy[0]->HintKlavesy, hint);
+        QCOMPARE(int(later->ModifiedFlag), 1);
+        TMDIChild *w0 = ConsoleWindow(*later, QStringLiteral("Pult0"));
+        QVERIFY(w0);
+        QCOMPARE(w0->GetButton(0)->Hint(), hint);
+        QCOMPARE(prompt_.asked().size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Information);
+        QVERIFY2(prompt_.texts()[0].contains(side) &&
+                     prompt_.texts()[0].endsWith(LoadStrDll(353) + QStringLiteral(" 0")),
+                 qPrintable(prompt_.texts()[0]));
+        QVERIFY(later->Memo1->toPlainText().contains(prompt_.texts()[0]));
+        prompt_.clear();
+
         // A damaged side file: its error, the project as its file holds it.
-        const QString side = PcConsoleFileName(name, 0);
         QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
         QFile f(side);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("\x05KAVSW", 6);
         f.close();
+        SetModified(side, QFileInfo(name).lastModified().addSecs(5));
         auto third = MakeForm();
         QVERIFY(third->OpenProjectByName(name));
         QCOMPARE(prompt_.asked().size(), 1);

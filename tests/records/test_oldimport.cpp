@@ -188,6 +188,77 @@ private slots:
         QVERIFY2(error.contains(LoadStrDll(reason)), qPrintable(error));
     }
 
+    // A CFG file that is a PC console record already takes its lines from the
+    // UNI file written with it (base.uni beside base_n.cfg, else the file's
+    // own name), merged with the lines of an old record of the other console:
+    // each line number once. Without one its bound keys are counted; a
+    // damaged one refuses the import.
+    void pcRecordTakesTheUniBeside()
+    {
+        QTemporaryDir dir;
+        TPcRecord pc;
+        InitPcRecord(pc);
+        pc.KeyToLineTable(0)[32] = 3;
+        pc.KeyToLineTable(0)[40] = 7;
+        pc.KeyToLineTable(0)[41] = 7;
+        const QString pcFile = WriteFile(dir, QStringLiteral("stanica_0.cfg"), pc.ToBytes());
+        TUniRecord uni;
+        InitUniRecord(uni);
+        for (int j = 0; j < 2; ++j) {
+            auto e = uni.Entry(j);
+            e[0] = Byte(j == 0 ? 3 : 7);
+            e[2] = 71;
+            e[5] = Byte(j == 0 ? 3 : 2);
+        }
+        const QString uniFile = WriteFile(dir, QStringLiteral("stanica.uni"), uni.ToBytes());
+        // Line 7 of the old record is there already; line 9 is new.
+        const QString oldFile = WriteFile(
+            dir, QStringLiteral("old.cfg"), oldfile::Builder(false).Board(1, 71).KeyLine(1, 40, 7).KeyLine(1, 41, 9).Bytes());
+        QCOMPARE(UniFileBeside(pcFile), uniFile);
+        QCOMPARE(UniFileBeside(dir.filePath(QStringLiteral("iny_0.cfg"))), QString());
+
+        TImportRequest request;
+        request.IsAcf = false;
+        request.ConsoleTypes = {1, 1};
+        request.CfgFiles = {pcFile, oldFile};
+        TOldRecord old;
+        TImportSet set;
+        QString error;
+        QVERIFY2(PrepareImport(request, old, nullptr, set, error), qPrintable(error));
+        QCOMPARE(set.UniFrom[0], uniFile);
+        QCOMPARE(set.UnboundKeys[0], 0);
+        QCOMPARE(set.CopyFrom[0], pcFile);
+        QCOMPARE(Entry(*set.Uni, 0), Entry(uni, 0));
+        QCOMPARE(Entry(*set.Uni, 1), Entry(uni, 1));
+        QCOMPARE(set.Uni->Entry(2)[0], Byte(9));
+        QCOMPARE(set.Uni->Entry(3)[0], Byte(0xFF));
+
+        // The file's own name with ".uni" serves too.
+        const QString plain = WriteFile(dir, QStringLiteral("pult.cfg"), pc.ToBytes());
+        const QString plainUni = WriteFile(dir, QStringLiteral("pult.uni"), uni.ToBytes());
+        QCOMPARE(UniFileBeside(plain), plainUni);
+
+        // Without a UNI file: the keys bound to a line are counted.
+        QVERIFY(QFile::remove(uniFile));
+        request.ConsoleTypes = {1, 0};
+        QVERIFY2(PrepareImport(request, old, nullptr, set, error), qPrintable(error));
+        QVERIFY(set.UniFrom[0].isEmpty());
+        QCOMPARE(set.UnboundKeys[0], 3);
+
+        // A damaged UNI file beside it refuses the import with its reason.
+        WriteFile(dir, QStringLiteral("stanica.uni"), QByteArray(unirec::Size, 0));
+        QVERIFY(!PrepareImport(request, old, nullptr, set, error));
+        QVERIFY2(error.contains(uniFile) && error.contains(LoadStrDll(282)), qPrintable(error));
+
+        // More lines than the table holds: refused.
+        TUniRecord full;
+        InitUniRecord(full);
+        for (int j = 0; j < unirec::EntryCount; ++j)
+            full.Entry(j)[0] = Byte(j + 100);
+        TUniRecord into = uni;
+        QVERIFY(!MergeUniEntries(into, full));
+    }
+
     // A CFG file that is a PC console record already is copied unchanged; an
     // ACF import makes one record for every connected console. The
     // temporary files go into a private folder that takes them with it, and

@@ -1,7 +1,7 @@
 // The console side files of a project: a PC console written and read back
 // through its files, a second save over the read-only file, damaged files
 // that change nothing, the open dialog, boards taken from a record and the
-// hints taken when a project is opened.
+// values taken when a project is opened.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,11 +11,13 @@
 
 #include "cardpack/karty.h"
 #include "model/cardset.h"
+#include "model/conversions.h"
 #include "model/objekty.h"
 #include "records/modeltoimage.h"
 #include "records/pcrecord.h"
 #include "records/sidefiles.h"
 #include "records/systemimage.h"
+#include "records/unitable.h"
 #include "tests/fixture/fixture.h"
 #include "tests/image/imagefixture.h"
 #include "tests/image/roundtripfixture.h"
@@ -506,10 +508,14 @@ private slots:
         int unconfigured = 0;
         QVERIFY(LoadPcPultFile(ctx, asked, failed, 0, false, rejected, unconfigured));
         QVERIFY(!failed);
-        QCOMPARE(rejected, QStringLiteral("E0-L3 ($5A), E0-L5 ($5B)"));
+        // The board in a slot this system cannot have is said, not dropped.
+        const QString slot14 =
+            LoadStrDll(127) + QStringLiteral(" 14 (") + LinePosName(14) + QStringLiteral(" [$47])");
+        QCOMPARE(rejected, QStringLiteral("E0-L3 ($5A), E0-L5 ($5B), ") + slot14);
         QCOMPARE(rig.log.traces,
                  (QStringList{LoadStrDll(18) + QLatin1Char(' ') + LoadStrDll(74),
-                              LoadStrDll(134) + QStringLiteral("(0. pult): E0-L3 ($5A), E0-L5 ($5B)")}));
+                              LoadStrDll(134) + QStringLiteral("(0. pult): E0-L3 ($5A), E0-L5 ($5B), ") +
+                                  slot14}));
         const TAPult &cfg = *rig.config;
         QCOMPARE(cfg.SlotyDosiek[0].Meno, QStringLiteral("TUL10"));
         QCOMPARE(cfg.SlotyDosiek[0].Kod, Byte(71));
@@ -527,47 +533,123 @@ private slots:
         QVERIFY(!pult.Dosky[3]);
     }
 
-    // Opening a project takes the hints of its side files when the files
-    // agree with it.
-    void hintsOnOpen()
+    // Opening a project takes from its side files only what a PC console
+    // changed after the project was saved: from a file written later than
+    // the project, agreeing with it, onto the keys it configures, and never a
+    // name or hint that is the project's own cut to the record's length.
+    void valuesOnOpen()
     {
         QTemporaryDir here;
         Rig rig(here.path());
         rig.Fixture();
+        const QString longName = QStringLiteral("Dispečer Ľubo, hlavná budova");
+        rig.config->Pulty[0]->Klavesy[0]->MenoKlavesy = longName;
+        // Line numbers as a save leaves them in the project.
+        BuildUniTable(rig.config.get(), *rig.image, rig.list);
         QVERIFY(rig.Save(0, rig.project));
+        const QString side = PcConsoleFileName(rig.project, 0);
+        // The PC console renames key 1, gives key 2 a new hint and names the
+        // unconfigured key 20.
+        {
+            TPcRecord record;
+            QString error;
+            QVERIFY(ReadPcRecordFile(side, record, error));
+            QCOMPARE(record.NameText(KeyAddress(0)), longName.left(20));
+            record.SetNameText(KeyAddress(1), QStringLiteral("Výhybňa Sever"));
+            record.SetHintText(KeyAddress(2), QStringLiteral("nová nápoveda"));
+            record.SetNameText(KeyAddress(20), QStringLiteral("Voľná"));
+            QVERIFY(WriteRecordFile(side, record.ToBytes(), true, error));
+        }
+        const QDateTime sideTime = QFileInfo(side).lastModified();
         auto buffer = std::make_unique<TPcRecord>();
 
-        auto cfg = roundtrip::ConsistentFixture(rig.cards);
-        cfg->Pulty[0]->Klavesy[0]->HintKlavesy = QStringLiteral("iná");
+        const auto project = [&] {
+            TCardSet cards;
+            auto cfg = roundtrip::ConsistentFixture(cards);
+            cfg->Pulty[0]->Klavesy[0]->MenoKlavesy = longName;
+            // Edited after the write and saved: the project's own work.
+            cfg->Pulty[0]->Klavesy[9]->HintKlavesy = QStringLiteral("iná");
+            TSystemImage image;
+            BuildUniTable(cfg.get(), image, rig.list);
+            return cfg;
+        };
+
+        // Saved after the side file: the project stays as its file holds it.
+        {
+            auto cfg = project();
+            const QString before = fixture::DumpFields(*cfg);
+            RecordingLog log;
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(1), *buffer, log, false).isEmpty());
+            QVERIFY(TakeSideFileValues(*cfg, rig.project, sideTime, *buffer, log, false).isEmpty());
+            QCOMPARE(fixture::DumpFields(*cfg), before);
+            QVERIFY(log.entries.empty() && log.boxes.empty());
+        }
+
+        // Written by the PC console after the save: its changes, no more.
+        {
+            auto cfg = project();
+            RecordingLog log;
+            const QList<TSideFileTaken> taken =
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false);
+            QVERIFY2(taken.size() == 1, log.entries.empty() ? "" : qPrintable(log.entries[0].text));
+            QCOMPARE(taken[0].File, side);
+            QCOMPARE(taken[0].Console, 0);
+            QCOMPARE(taken[0].NameKeys, QList<int>{1});
+            QCOMPARE(taken[0].HintKeys, (QList<int>{2, 9}));
+            const TPult &p0 = *cfg->Pulty[0];
+            QCOMPARE(p0.Klavesy[0]->MenoKlavesy, longName);
+            QCOMPARE(p0.Klavesy[1]->MenoKlavesy, QStringLiteral("Výhybňa Sever"));
+            QCOMPARE(p0.Klavesy[2]->HintKlavesy, QStringLiteral("nová nápoveda"));
+            QCOMPARE(p0.Klavesy[9]->HintKlavesy, QStringLiteral("Konferencia"));
+            QCOMPARE(p0.Klavesy[9]->MenoKlavesy, QStringLiteral(" "));
+            QCOMPARE(p0.Klavesy[10]->HintKlavesy, QStringLiteral("Riadok 1\r\nRiadok 2\nRiadok 3\r"));
+            QVERIFY(p0.Klavesy[20]->MenoKlavesy.isEmpty());
+            QCOMPARE(buffer->ToBytes(), ReadAll(side));
+            QVERIFY(log.entries.empty() && log.boxes.empty());
+            const QString text = SideFileTakenText(taken);
+            QVERIFY2(text.contains(side) && text.contains(LoadStrDll(352) + QStringLiteral(" 1")) &&
+                         text.contains(LoadStrDll(353) + QStringLiteral(" 2, 9")),
+                     qPrintable(text));
+            // Taken once: the same file again changes nothing.
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
+        }
+
+        // A newer file that does not agree with the project gives nothing
+        // and is logged.
+        const auto disagree = [&](const std::function<void(TAPult &)> &change) {
+            auto cfg = project();
+            change(*cfg);
+            const QString before = fixture::DumpFields(*cfg);
+            RecordingLog log;
+            QVERIFY(
+                TakeSideFileValues(*cfg, rig.project, sideTime.addSecs(-1), *buffer, log, false).isEmpty());
+            QCOMPARE(fixture::DumpFields(*cfg), before);
+            QCOMPARE(log.entries.size(), std::size_t(1));
+            QCOMPARE(log.entries[0].kind, TReportKind::Warning);
+            QVERIFY(log.entries[0].text.contains(side));
+            QVERIFY(log.boxes.empty());
+        };
+        disagree([](TAPult &cfg) { cfg.SlotyDosiek[1].Kod = 149; });
+        disagree([](TAPult &cfg) { cfg.Pulty[0]->Klavesy[2]->bitovyByte = 1; });
+        disagree([](TAPult &cfg) { cfg.Pulty[0]->Klavesy[1]->NumLin = 9; });
+
+        // A damaged newer file is reported and passed over; a missing one is no error.
+        WriteAll(side, QByteArray("\x05KAVSW", 6));
+        auto cfg = project();
         RecordingLog log;
-        QVERIFY(TakeSideFileHints(*cfg, rig.project, *buffer, log, false));
-        QCOMPARE(cfg->Pulty[0]->Klavesy[0]->HintKlavesy, QStringLiteral("Hlavná linka žst. Čierna"));
-        QCOMPARE(cfg->Pulty[0]->Klavesy[10]->HintKlavesy, QStringLiteral("Riadok 1\r\nRiadok 2\nRiadok 3"));
-        QCOMPARE(buffer->ToBytes(), ReadAll(PcConsoleFileName(rig.project, 0)));
-        // The same hints again: nothing changes.
-        QVERIFY(!TakeSideFileHints(*cfg, rig.project, *buffer, log, false));
-
-        // Files that do not agree with the project give no hints.
-        cfg->Pulty[0]->Klavesy[0]->HintKlavesy = QStringLiteral("iná");
-        cfg->SlotyDosiek[1].Kod = 149;
-        QVERIFY(!TakeSideFileHints(*cfg, rig.project, *buffer, log, false));
-        cfg->SlotyDosiek[1].Kod = 148;
-        cfg->Pulty[0]->Klavesy[2]->bitovyByte = 1;
-        QVERIFY(!TakeSideFileHints(*cfg, rig.project, *buffer, log, false));
-        QCOMPARE(cfg->Pulty[0]->Klavesy[0]->HintKlavesy, QStringLiteral("iná"));
-        QVERIFY(log.boxes.empty());
-
-        // A damaged file is reported and passed over.
-        const QString name = PcConsoleFileName(rig.project, 0);
-        WriteAll(name, QByteArray("\x05KAVSW", 6));
-        QVERIFY(!TakeSideFileHints(*cfg, rig.project, *buffer, log, false));
+        QVERIFY(TakeSideFileValues(*cfg, rig.project, QDateTime::fromSecsSinceEpoch(0), *buffer, log, false)
+                    .isEmpty());
         QCOMPARE(log.boxes.size(), std::size_t(1));
-        QCOMPARE(log.boxes[0].text, FileText(name, 280));
-        QVERIFY(!TakeSideFileHints(*cfg, rig.project, *buffer, log, true));
+        QCOMPARE(log.boxes[0].text, FileText(side, 280));
+        QVERIFY(TakeSideFileValues(*cfg, rig.project, QDateTime::fromSecsSinceEpoch(0), *buffer, log, true)
+                    .isEmpty());
         QCOMPARE(log.boxes.size(), std::size_t(1));
         QCOMPARE(log.entries.size(), std::size_t(2));
-        // A missing side file is no error.
-        QVERIFY(!TakeSideFileHints(*cfg, here.path() + QStringLiteral("/iny.orv"), *buffer, log, false));
+        QVERIFY(TakeSideFileValues(*cfg, here.path() + QStringLiteral("/iny.orv"),
+                                   QDateTime::fromSecsSinceEpoch(0), *buffer, log, false)
+                    .isEmpty());
         QCOMPARE(log.entries.size(), std::size_t(2));
     }
 };

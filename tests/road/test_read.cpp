@@ -393,7 +393,11 @@ private slots:
         form->ReadFromSystemClick();
         QTRY_VERIFY_WITH_TIMEOUT(form->DialogueIdle(), 10000);
         QCOMPARE(prompt_.asked().size(), 1);
-        QCOMPARE(prompt_.asked().first().text, LoadStrDll(143) + QStringLiteral(" (COM 1)"));
+        // The number, then the device it means and what to do.
+        const QString text = prompt_.asked().first().text;
+        QVERIFY2(text.startsWith(LoadStrDll(143) + QStringLiteral(" (COM 1)\r\nCOM1 (/dev/nonexistent-kelvara-port): ")
+                                 + QStringLiteral("not found")),
+                 qPrintable(text));
         QVERIFY(!form->APult);
         QVERIFY(form->SpeedBar1->isEnabled());
     }

@@ -3,6 +3,7 @@
 // pseudo-terminal; and a serial port that goes away in the middle of a dialogue.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include "cardpack/dll_load.h"
 #include "comm/com_orva.h"
 #include "dialogue/dialogue.h"
+#include "editing/keybinding.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/mainform_dialogue.h"
 #include "mainwindow/mainwidgets.h"
@@ -26,6 +28,7 @@
 #include "platform/timing.h"
 #include "tests/dialogue/simpeer.h"
 #include "tests/fixture/fixture.h"
+#include "windows/colorbutton.h"
 #include "windows/mdichild.h"
 #include "windows/novypult.h"
 #include "windows/prompt.h"
@@ -341,8 +344,125 @@ private slots:
         QVERIFY(!form->DoskySB->isEnabled()); // the hidden button stays disabled
     }
 
-    // The time keeper from its button: the listing goes to the communication
-    // log below the frames, which stay.
+    // Read boards from a system whose UL10 and 4W5 swapped slots (and, in one
+    // case, whose extension UL10 is gone): the engineer is told which slots
+    // change and which keys are bound there. Applied, those keys lose their
+    // binding, no key rings a line of another card, and the project is
+    // marked modified; kept, the project is as it was.
+    void boardsReadFromAChangedSystem_data()
+    {
+        QTest::addColumn<bool>("extensionGone");
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("swapped, applied") << false << true;
+        QTest::newRow("swapped, kept") << false << false;
+        QTest::newRow("swapped and slot 16 gone, applied") << true << true;
+    }
+    void boardsReadFromAChangedSystem()
+    {
+        QFETCH(bool, extensionGone);
+        QFETCH(bool, apply);
+        QTemporaryDir dir;
+        std::unique_ptr<TMainForm1> form;
+        {
+            TSimPeer a({});
+            QVERIFY2(a.Ok(), qPrintable(a.error));
+            form = MakeForm(a.path);
+            QVERIFY(ReadThroughTheButton(*form));
+        }
+        form->ModifiedFlag = 0;
+        TAPult &cfg = *form->APult;
+        QCOMPARE(cfg.SlotyDosiek[0].Meno, QStringLiteral("TUL10"));
+        QCOMPARE(cfg.SlotyDosiek[1].Meno, QStringLiteral("T4W5"));
+        QCOMPARE(cfg.SlotyDosiek[16].Meno, QStringLiteral("TUL10"));
+        // What the boards read may change: the slots and the consoles.
+        const auto project = [](const TAPult &a) {
+            QStringList out;
+            for (const QString &l : fixture::DumpFields(a).split(u'\n'))
+                if (l.startsWith(QLatin1String("SlotyDosiek")) || l.startsWith(QLatin1String("Pulty")) ||
+                    l.startsWith(QLatin1String("TypDosiek")))
+                    out << l;
+            return out;
+        };
+        const QStringList before = project(cfg);
+        QList<int> changed{0, 1};
+        if (extensionGone)
+            changed << 16;
+        // The keys bound to the slots that change, per console.
+        QList<QPair<int, int>> bound;
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < KeyCount; ++k)
+                if (const TKlavesa *key = cfg.Pulty[c]->Klavesy[k].get();
+                    IsConfiguredKey(key) && changed.contains(key->HWPozicDosky))
+                    bound << qMakePair(c, k);
+        QVERIFY(bound.size() > 4);
+
+        TSimFixture fx = TSimFixture::Write({}, dir.filePath(QStringLiteral("b.json")));
+        QJsonObject boards{{"0", 148}, {"1", 71}};
+        if (!extensionGone)
+            boards["16"] = 71;
+        fx.json["boards"] = boards;
+        QFile f(dir.filePath(QStringLiteral("b.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(fx.json).toJson());
+        f.close();
+        TSimPeer b({"--config", dir.filePath(QStringLiteral("b.json"))});
+        QVERIFY2(b.Ok(), qPrintable(b.error));
+        qputenv("KELVARA_COM1", b.path.toLocal8Bit());
+
+        prompt_.Answer(apply ? TPrompt::Yes : TPrompt::No);
+        prompt_.Answer(TPrompt::Ok);
+        form->Nacitaniedosiek1->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
+        QCOMPARE(Commands(b), (QList<int>{0x00, 0x01}));
+
+        // The question names each slot that changes and the keys bound there.
+        const QStringList texts = prompt_.texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[1], Text(71));
+        const QString question = texts[0];
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Confirmation);
+        QVERIFY2(question.startsWith(Text(360)), qPrintable(question));
+        QVERIFY(
+            question.contains(QStringLiteral("E0-L0 (") + Text(134) + QStringLiteral(" 0): UL10 -> 4W5")));
+        QVERIFY(
+            question.contains(QStringLiteral("E0-L1 (") + Text(134) + QStringLiteral(" 1): 4W5 -> UL10")));
+        QCOMPARE(question.contains(QStringLiteral("16): UL10 -> ") + Text(361)), extensionGone);
+        for (const auto &[c, k] : bound)
+            QVERIFY2(question.contains(QRegularExpression(QStringLiteral("%1%2: [0-9, ]*\\b%3\\b")
+                                                              .arg(QRegularExpression::escape(Text(17)))
+                                                              .arg(c)
+                                                              .arg(k))),
+                     qPrintable(QStringLiteral("%1/%2 in %3").arg(c).arg(k).arg(question)));
+
+        if (!apply) {
+            QCOMPARE(project(*form->APult), before);
+            QCOMPARE(int(form->ModifiedFlag), 0);
+            QCOMPARE(form->CardOfSlot(0)->GetCardName(), QStringLiteral("UL10"));
+            return;
+        }
+        QCOMPARE(int(form->ModifiedFlag), 1);
+        QCOMPARE(cfg.SlotyDosiek[0].Meno, QStringLiteral("T4W5"));
+        QCOMPARE(cfg.SlotyDosiek[1].Meno, QStringLiteral("TUL10"));
+        QCOMPARE(cfg.SlotyDosiek[16].Meno, extensionGone ? QString() : QStringLiteral("TUL10"));
+        QCOMPARE(form->CardOfSlot(0)->GetCardName(), QStringLiteral("4W5"));
+        for (const auto &[c, k] : bound) {
+            QVERIFY2(!IsConfiguredKey(cfg.Pulty[c]->Klavesy[k].get()), qPrintable(QString::number(k)));
+            for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+                if (auto *child = qobject_cast<TMDIChild *>(w);
+                    child && child->ConsoleNo == c && child->GetButton(k))
+                    QCOMPARE(child->GetButton(k)->Caption(), QString());
+        }
+        // No key rings a line of another card, and the bindings hold.
+        QCOMPARE(BindingFaults(cfg), QStringList());
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < KeyCount; ++k)
+                if (const TKlavesa *key = cfg.Pulty[c]->Klavesy[k].get();
+                    IsConfiguredKey(key) && key->HWPozicDosky < BoardCount)
+                    QCOMPARE(key->KodDosky, cfg.SlotyDosiek[key->HWPozicDosky].Kod);
+    }
+
+    // The time keeper from its button: the communication log is cleared and
+    // shows the listing alone.
     void timeKeeperThroughTheButton()
     {
         TSimPeer sim({});
@@ -355,11 +475,80 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
         QCOMPARE(Commands(sim).mid(frames), QList<int>{0x0F});
         const QString log = form->Memo2->toPlainText();
-        QVERIFY(log.contains(QStringLiteral(" - odpoved na nacitanie dosiek")));
-        QVERIFY(log.contains(QStringLiteral("\ne000: ")));
+        QVERIFY2(log.startsWith(QStringLiteral("e000: ")), qPrintable(log.left(200)));
+        QVERIFY(!log.contains(QStringLiteral("odpoved na")));
         QVERIFY(log.contains(QStringLiteral("\ne008: ")));
         QCOMPARE(prompt_.texts(), QStringList{Text(71) + QLatin1Char(' ') + Text(72)});
         QVERIFY(form->APult);
+    }
+
+    // The system refuses the time keeper's request: its error, not the
+    // success box, and no listing.
+    void timeKeeperRefused()
+    {
+        TSimPeer sim({});
+        QVERIFY2(sim.Ok(), qPrintable(sim.error));
+        auto form = MakeForm(sim.path);
+        QVERIFY(ReadThroughTheButton(*form));
+        TAPult *project = form->APult;
+        const int frames = int(Commands(sim).size());
+        sim.Command("fault error-code=2@0x0F/E0");
+        prompt_.Answer(TPrompt::Ok); // the error box: give up
+        form->sbTimeKeeper->click();
+        QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
+        QCOMPARE(Commands(sim).mid(frames), QList<int>{0x0F});
+        QCOMPARE(prompt_.texts().size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Error);
+        QCOMPARE(prompt_.texts()[0], Text(109) + QStringLiteral(" (") + Text(91) + QStringLiteral(" - 2 [$02H])"));
+        QVERIFY(!form->Memo2->toPlainText().contains(QStringLiteral("e000: ")));
+        QVERIFY(form->StatusBar1->Text(0).startsWith(Text(61)));
+        QCOMPARE(form->APult, project);
+        QVERIFY(form->SpeedBar1->isEnabled());
+    }
+
+    // The port goes away while the erase asks about the first console: the
+    // question ends at once, the error box names the port, the erase stops.
+    void portGoneDuringTheEraseQuestion()
+    {
+        auto sim = std::make_unique<TSimPeer>(QStringList{});
+        QVERIFY2(sim->Ok(), qPrintable(sim->error));
+        const QString gone = sim->path;
+        auto form = MakeForm(sim->path);
+        QVERIFY(ReadThroughTheButton(*form));
+        TAPult *project = form->APult;
+        const int frames = int(Commands(*sim).size());
+        int questions = 0;
+        qint64 open = -1;
+        int result = -1;
+        form->DialogueSide().ConsoleDialogExec = [&](QDialog &question) {
+            ++questions;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer::singleShot(0, &question, [&] {
+                sim->process.kill();
+                sim->process.waitForFinished(5000);
+            });
+            QTimer::singleShot(20000, &question, &QDialog::accept); // only if it never ends
+            result = question.exec();
+            open = clock.elapsed();
+            return result;
+        };
+        form->VymazatPult->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return form->DialogueIdle(); }, 30000));
+        form->DialogueSide().ConsoleDialogExec = nullptr;
+        QCOMPARE(questions, 1);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY2(open >= 0 && open < 10000, qPrintable(QString::number(open)));
+        QCOMPARE(Commands(*sim).size(), frames); // nothing erased
+        const QStringList asked = prompt_.texts();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(prompt_.asked()[0].kind, TPrompt::Kind::Error);
+        QVERIFY2(asked[0].startsWith(Text(61) + CRLF + CRLF + QStringLiteral("COM1 (") + gone + QLatin1Char(')')),
+                 qPrintable(asked[0]));
+        QVERIFY(form->StatusBar1->Text(0).startsWith(Text(61)));
+        QCOMPARE(form->APult, project);
+        QVERIFY(form->SpeedBar1->isEnabled());
+        QVERIFY(!form->ComPort->Open());
     }
 
     // A PC console is written to its side files during the write (twice:

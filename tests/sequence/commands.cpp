@@ -55,7 +55,7 @@ const QList<TRig::TCommand> &TRig::Commands()
         {"remove a card", 4, N::Windows, &TRig::RemoveCard},
         {"activate a console window", 3, N::Windows, &TRig::ActivateWindow},
         {"show a screen", 2, N::Windows, &TRig::ShowPage},
-        {"copy a console", 2, N::Windows, &TRig::CopyConsole},
+        {"copy a console", 4, N::Windows, &TRig::CopyConsole},
         {"close a console window", 3, N::Windows, &TRig::CloseWindow},
         {"settings", 6, N::Nothing, &TRig::Settings},
         {"new project", 3, N::Nothing, &TRig::NewProject},
@@ -64,12 +64,37 @@ const QList<TRig::TCommand> &TRig::Commands()
         {"save as", 3, N::Nothing, &TRig::SaveProjectAs},
         {"stored copy", 4, N::Nothing, &TRig::StoredCopy},
         {"import", 3, N::Nothing, &TRig::Import},
+        {"save a console as PC", 3, N::Nothing, &TRig::SaveConsoleAsPc},
         {"exit", 3, N::Nothing, &TRig::Exit},
         {"hand-over", 3, N::Nothing, &TRig::HandOverFile},
         {"arrange windows", 1, N::Nothing, &TRig::Arrange},
         {"start dialog", 10, N::NoConfiguration, &TRig::StartDialog},
     };
     return commands;
+}
+
+int TRig::Weight(const TCommand &c)
+{
+    // Steps that would do nothing are not drawn; the commands that meet a
+    // save question come more often while there is work to lose.
+    const bool modified = form_->APult && form_->ModifiedFlag;
+    const auto run = c.run;
+    if (run == &TRig::PlacePending) {
+        for (TMDIChild *w : Windows())
+            if (w->Moving())
+                return 12;
+        return 0;
+    }
+    if (run == &TRig::ActivateWindow)
+        return Windows().size() > 1 ? c.weight : 0;
+    if (run == &TRig::SaveConsoleAsPc || run == &TRig::StoredCopy)
+        return form_->APult ? c.weight : 0;
+    if (run == &TRig::Exit)
+        return modified ? 9 : c.weight;
+    if (run == &TRig::CloseWindow || run == &TRig::HandOverFile || run == &TRig::OpenProject ||
+        run == &TRig::NewProject)
+        return modified ? c.weight * 2 : c.weight;
+    return c.weight;
 }
 
 // ---- real events ----------------------------------------------------------------------------
@@ -145,6 +170,8 @@ void TRig::ClickToolButton(QWidget *button)
 
 void TRig::PressKey(QWidget *w, int key, Qt::KeyboardModifiers mods)
 {
+    if (!w)
+        return;
     ActivateForm();
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != w && !w->isAncestorOf(focus)))
@@ -205,6 +232,8 @@ bool TRig::Activate(TMDIChild *w)
 
 TColorButton *TRig::ShowKey(TMDIChild *w, int key)
 {
+    if (!w)
+        return nullptr;
     const int perScreen = KeysPerScreen(w->Grid());
     if (perScreen > 0 && w->PageControl1) {
         const int page = key / perScreen;
@@ -227,6 +256,8 @@ void TRig::ClickKey(TMDIChild *w, int key, Qt::KeyboardModifiers mods)
 QList<int> TRig::KeysWhere(TMDIChild *w, const std::function<bool(int, TColorButton *)> &test) const
 {
     QList<int> keys;
+    if (!w)
+        return keys;
     for (int k = 0; k <= w->LastKeyNumber(); ++k)
         if (TColorButton *b = w->GetButton(k); b && b->isEnabled() && test(k, b))
             keys << k;
@@ -235,6 +266,8 @@ QList<int> TRig::KeysWhere(TMDIChild *w, const std::function<bool(int, TColorBut
 
 QString TRig::KeyName(TMDIChild *w, int key) const
 {
+    if (!w)
+        return QStringLiteral("a window that went");
     const TColorButton *b = w->GetButton(key);
     const QString caption = b ? b->Caption() : QString();
     return QStringLiteral("Pult%1 key %2%3")
@@ -682,7 +715,7 @@ TKind TRig::SaveProject()
     // Now and then the saved file is opened again: it must give back the same project.
     const QString name = form_->ProjectName;
     if (!form_->APult || form_->ModifiedFlag || !QFileInfo(name).isAbsolute() || !QFileInfo::exists(name) ||
-        !Chance(40))
+        !Chance(60))
         return TKind::Save;
     const QByteArray saved = WorkText(form_->APult);
     Say(QStringLiteral("open it again"));
@@ -724,6 +757,16 @@ TKind TRig::Import()
     return TKind::Replace;
 }
 
+TKind TRig::SaveConsoleAsPc()
+{
+    QAction *items[] = {form_->Uloipult0akoPC1, form_->Uloipult1akoPC1, form_->UlozitpultyakoPC1};
+    QAction *item = items[Pick(3)];
+    Say(QStringLiteral("Tools > ") + item->text().remove(u'&'));
+    form_->MenuClick();
+    RunMenuItem(form_->Tools1, item);
+    return TKind::Other;
+}
+
 TKind TRig::Exit()
 {
     if (Chance(50)) {
@@ -746,11 +789,10 @@ bool TRig::StartHandOver(const QString &when)
     const QString name = Chance(10) || files.isEmpty() ? projectDir_ + QStringLiteral("/nie.orv")
                                                        : files[Pick(int(files.size()))];
     Say(when + QStringLiteral("a second copy hands over %1").arg(QDir(dir_.path()).relativeFilePath(name)));
-    openChosen_ = name;
-    handedOver_ = name;
+    if (when.isEmpty())
+        openChosen_ = name;
     handOverDone_ = false;
-    if (!when.isEmpty())
-        handOverInBox_ = true;
+    delete sender_;
     sender_ = new QLocalSocket;
     sender_->connectToServer(socketPath_);
     if (!sender_->waitForConnected(1000)) {
@@ -809,10 +851,8 @@ TKind TRig::StartDialog()
     startChoice_ = c.choice;
     startShown_ = false;
     // The status tick offers the dialog while nothing is loaded.
-    QElapsedTimer clock;
-    clock.start();
-    while (!startShown_ && clock.elapsed() < 3000)
-        QTest::qWait(10);
+    for (int i = 0; i < 5 && !startShown_; ++i)
+        Tick();
     if (!startShown_) {
         startChoice_ = 0;
         Say(QStringLiteral("the start dialog did not come"));

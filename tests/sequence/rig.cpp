@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -299,6 +301,28 @@ QByteArray TRig::WorkOfText(const QByteArray &text)
     return QByteArrayLiteral("(cannot be read)");
 }
 
+bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after)
+{
+    if (before == after)
+        return true;
+    // A console shows a card (the command may reclick the selected one): a
+    // board of that slot without a name takes the card's name and code;
+    // nothing else may change.
+    static const QRegularExpression board(QStringLiteral("^(Pult\\d slot \\d+: board) (.*) (\\d+), (\\d+ lines)$"));
+    const QList<QByteArray> x = before.split('\n'), y = after.split('\n');
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (x[i] == y[i])
+            continue;
+        const auto a = board.match(QString::fromUtf8(x[i])), b = board.match(QString::fromUtf8(y[i]));
+        if (!a.hasMatch() || !b.hasMatch() || !a.captured(2).isEmpty() || a.captured(1) != b.captured(1) ||
+            a.captured(4) != b.captured(4))
+            return false;
+    }
+    return true;
+}
+
 QString FirstDifference(const QByteArray &a, const QByteArray &b)
 {
     const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
@@ -446,7 +470,10 @@ bool TRig::StartProgram()
     form.DialogueSide().ChooseFileExec = [this](const QString &, const QString &, QString &name) {
         return AnswerUni(name);
     };
-    QObject::connect(form.TimerStatus, &QTimer::timeout, &form, [this] { ++ticks_; });
+    // The rig is the program's clock: its timers never fire by themselves,
+    // the rig runs them at fixed points of a step (Tick), so a run replays.
+    for (QTimer *t : {form.TimerStatus, form.HandOverTimer, form.TimerKomunik, form.Timer2})
+        t->setInterval(std::numeric_limits<int>::max());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
@@ -504,7 +531,7 @@ TState TRig::Snapshot()
     s.projectName = form_->ProjectName;
     s.saveFile = form_->SaveFileName;
     const TAPult *cfg = form_->APult;
-    s.config = cfg;
+    s.generation = cfg ? cfg->Generation : 0;
     s.loaded = cfg != nullptr;
     if (cfg) {
         for (const auto &p : cfg->Pulty)
@@ -542,6 +569,14 @@ void TRig::Say(const QString &text)
 
 int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons buttons)
 {
+    // The program's box is modal: while it is open, the program takes no
+    // handed-over file and no command. A modal window stands in for it.
+    QDialog shown(form_ && form_->isVisible() ? form_.get() : nullptr);
+    shown.setObjectName(QStringLiteral("box"));
+    shown.setModal(true);
+    shown.resize(240, 120);
+    shown.show();
+
     QList<int> offered;
     for (int b : {TPrompt::Ok, TPrompt::Yes, TPrompt::No, TPrompt::Cancel, TPrompt::Retry, TPrompt::Abort,
                   TPrompt::Ignore})
@@ -551,18 +586,22 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
         offered << TPrompt::Ok;
     const int answer = chooser_ ? offered[Pick(int(offered.size()))] : offered[0];
     boxes_ << TBox{kind, text, buttons, answer};
-    Say(boxName(text) + QStringLiteral(" -> ") + buttonName(answer));
-    // A Cancel of a question that a file handed over meanwhile asked is that hand-over's.
-    if (text == LoadStrDll(33) && answer == TPrompt::Cancel && !inBox_)
+    // Named without the run's own folder, so that a step says the same in every run.
+    Say(boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString())) + QStringLiteral(" -> ") +
+        buttonName(answer));
+    if (text == LoadStrDll(33) && answer == TPrompt::Cancel)
         saveCancelled_ = true;
     // Now and then a second copy hands a file over while the box is open.
     if (!sender_ && !inBox_ && Chance(8)) {
         inBox_ = true;
-        StartHandOver(QStringLiteral("meanwhile "));
-        QElapsedTimer clock;
-        clock.start();
-        while (!handOverDone_ && clock.elapsed() < 1000)
-            QTest::qWait(5);
+        if (StartHandOver(QStringLiteral("meanwhile "))) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!handOverDone_ && clock.elapsed() < 10000)
+                QTest::qWait(5);
+            if (!handOverDone_)
+                Fail(QStringLiteral("hand-over"), QStringLiteral("the running copy did not take the name"));
+        }
         inBox_ = false;
     }
     // A box stays open for a while, its own event loop running; a second
@@ -571,15 +610,12 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
         senderGivesUp_ = false;
         Say(QStringLiteral("the second copy stops waiting"));
         sender_->abort();
-        QTest::qWait(100);
-    } else if (form_ && form_->TimerStatus->isActive()) {
+        QTest::qWait(20);
+    } else {
         // Long enough for one status tick, as a box the engineer reads.
-        const int seen = ticks_;
-        QElapsedTimer clock;
-        clock.start();
-        while (ticks_ == seen && form_->TimerStatus->isActive() && clock.elapsed() < 400)
-            QTest::qWait(5);
+        Tick();
     }
+    shown.hide();
     return answer;
 }
 
@@ -587,7 +623,12 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
 {
     const QString suffix = dialog.defaultSuffix();
     QStringList choices;
-    if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+    if (dialog.acceptMode() == QFileDialog::AcceptSave && (suffix == QLatin1String("cfg") || suffix == QLatin1String("uni"))) {
+        // A console saved as PC: beside the project, named after it, as a write leaves its side files.
+        const QString base = QFileInfo(form_->ProjectName).completeBaseName();
+        choices << projectDir_ + QLatin1Char('/') + (base.isEmpty() ? QStringLiteral("stanica") : base) +
+                       QLatin1Char('.') + suffix;
+    } else if (dialog.acceptMode() == QFileDialog::AcceptSave) {
         choices << projectDir_ + QStringLiteral("/nova.orv") << projectDir_ + QStringLiteral("/ina.orv");
         // The name it proposes, when that is a project file of the folder.
         if (QFileInfo(name).isAbsolute() && QFileInfo(name).absolutePath() == projectDir_)
@@ -606,7 +647,7 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
                                                                         : QStringLiteral("open dialog");
     if (choices.isEmpty() || (forcedOpen_.isEmpty() && Chance(15))) {
         Say(what + QStringLiteral(" -> Cancel"));
-        if (dialog.acceptMode() == QFileDialog::AcceptSave && !inBox_) {
+        if (dialog.acceptMode() == QFileDialog::AcceptSave) {
             for (const TBox &b : boxes_)
                 if (b.text == LoadStrDll(33) && b.answer == TPrompt::Yes)
                     saveCancelled_ = true;
@@ -654,6 +695,8 @@ int TRig::AnswerNewConsole(TNovyPult &dialog)
 int TRig::AnswerSettings(TNastav1 &d)
 {
     QTimer::singleShot(0, &d, [this, &d] {
+        // The port list fills from the probe's threads: the same list for every run of a seed.
+        QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
         QStringList did;
         TTypeGroup *groups[2] = {d.p1, d.p2};
         QSpinBox *spins[2] = {d.op1, d.op2};
@@ -752,73 +795,100 @@ bool TRig::Step(TChooser &chooser)
 {
     chooser_ = &chooser;
     said_.clear();
-    boxes_.clear();
-    openChosen_.clear();
-    portChosen_ = false;
-    saveCancelled_ = false;
-    handOverInBox_ = false;
     failure = TFailure();
     Settle();
-    const TState before = Snapshot();
-    const QHash<QString, QByteArray> filesBefore = ProjectFiles();
-    QHash<QString, QByteArray> stampsBefore;
-    for (auto it = filesBefore.constBegin(); it != filesBefore.constEnd(); ++it)
-        stampsBefore.insert(it.key(), fileStamp(it.key()));
 
-    QList<const TCommand *> usable;
+    QList<QPair<const TCommand *, int>> usable;
     int total = 0;
     const bool windows = !Windows().isEmpty();
     const bool loaded = form_->APult != nullptr;
     for (const TCommand &c : Commands())
         if (c.needs == TNeeds::Nothing || (c.needs == TNeeds::Windows && windows) ||
             (c.needs == TNeeds::NoConfiguration && !loaded)) {
-            usable << &c;
-            total += c.weight;
+            if (const int w = Weight(c); w > 0) {
+                usable << qMakePair(&c, w);
+                total += w;
+            }
         }
     int ticket = Pick(total);
-    const TCommand *command = usable.last();
-    for (const TCommand *c : usable) {
-        if (ticket < c->weight) {
+    const TCommand *command = usable.last().first;
+    for (const auto &[c, w] : usable) {
+        if (ticket < w) {
             command = c;
             break;
         }
-        ticket -= c->weight;
+        ticket -= w;
     }
-    TKind kind = (this->*command->run)();
+    TPhase phase = BeginPhase();
+    const TKind kind = (this->*command->run)();
     StopWatching();
     Settle();
     if (sender_)
         EndHandOver();
-    // A file handed over during a question may have replaced the project.
-    if (handOverInBox_ && kind != TKind::Settings && (form_->APult != before.config || !form_->isVisible()))
-        kind = TKind::Replace;
-    // A file handed over during a question is taken when the command is done
-    // and asks its own question: a Cancel then belongs to one of the two.
-    if (handOverInBox_)
-        saveCancelled_ = false;
+    bool passed = EndPhase(phase, kind);
 
+    // Time passes before the engineer's next command: the status tick runs,
+    // and a file handed over while a question was open is taken now.
+    if (passed && form_ && form_->isVisible()) {
+        TPhase later = BeginPhase();
+        TKind tickKind = TKind::Other;
+        if (form_->PendingHandOver) {
+            openChosen_ = *form_->PendingHandOver;
+            tickKind = TKind::Replace;
+            Say(QStringLiteral("the file handed over meanwhile is taken"));
+        }
+        Tick();
+        Settle();
+        if (sender_)
+            EndHandOver();
+        passed = EndPhase(later, tickKind);
+    }
+
+    lastStep = said_.join(QStringLiteral("; "));
+    chooser_ = nullptr;
+
+    // After Exit the engineer starts the program again.
+    if (form_ && !form_->isVisible()) {
+        EndProgram();
+        if (!StartProgram())
+            return Fail(QStringLiteral("start"), QStringLiteral("the program did not start again"));
+        ++restarts_;
+    }
+    return passed;
+}
+
+TRig::TPhase TRig::BeginPhase()
+{
+    boxes_.clear();
+    openChosen_.clear();
+    portChosen_ = false;
+    saveCancelled_ = false;
+    TPhase p;
+    p.before = Snapshot();
+    p.files = ProjectFiles();
+    for (auto it = p.files.constBegin(); it != p.files.constEnd(); ++it)
+        p.stamps.insert(it.key(), fileStamp(it.key()));
+    return p;
+}
+
+bool TRig::EndPhase(const TPhase &phase, TKind kind)
+{
+    if (!failure.check.isEmpty())
+        return false;
+    const TState &before = phase.before;
     // The project's file: the one opened now, else the one written now.
     const QHash<QString, QByteArray> filesAfter = ProjectFiles();
     QString written;
     for (auto it = filesAfter.constBegin(); it != filesAfter.constEnd(); ++it)
-        if ((filesBefore.value(it.key()) != it.value() || stampsBefore.value(it.key()) != fileStamp(it.key())) &&
+        if ((phase.files.value(it.key()) != it.value() || phase.stamps.value(it.key()) != fileStamp(it.key())) &&
             (written.isEmpty() || it.key() == form_->ProjectName))
             written = it.key();
     const TAPult *config = form_ ? form_->APult : nullptr;
-    // A file handed over during a question is taken after the question's
-    // command, so it may open in a later step; and the new configuration may
-    // sit where the old one was freed. The file Save writes to turning into
-    // the handed-over file, without a save to it, tells it apart.
-    const bool handOverTaken = !handedOver_.isEmpty() && form_->SaveFileName == handedOver_ &&
-                               before.saveFile != handedOver_ && written != handedOver_;
-    if (handOverTaken && kind != TKind::Settings)
-        kind = TKind::Replace;
-    const bool replaced = config != before.config || !form_->isVisible() || handOverTaken;
+    // Another configuration took the place of this one (or none did).
+    const bool replaced = !form_->isVisible() || (config ? config->Generation : 0) != before.generation;
     // What the program made of the file it opened, or what it wrote.
     // (A file handed over again may be the one already open.)
-    const bool opened = (!openChosen_.isEmpty() && form_->ProjectName == openChosen_) || handOverTaken ||
-                        (!handedOver_.isEmpty() && form_->ProjectName == handedOver_ &&
-                         form_->SaveFileName == handedOver_);
+    const bool opened = !openChosen_.isEmpty() && form_->ProjectName == openChosen_;
     if (replaced && form_->isVisible() && config && opened) {
         lastFile_ = form_->ProjectName;
         baseline_ = WorkText(config);
@@ -830,19 +900,25 @@ bool TRig::Step(TChooser &chooser)
         lastFile_ = written;
         baseline_ = WorkOfText(filesAfter.value(written));
     }
+    return Check(before, kind);
+}
 
-    lastStep = said_.join(QStringLiteral("; "));
-    const bool passed = Check(before, kind);
-    chooser_ = nullptr;
-
-    // After Exit the engineer starts the program again.
-    if (form_ && !form_->isVisible()) {
-        EndProgram();
-        if (!StartProgram())
-            return Fail(QStringLiteral("start"), QStringLiteral("the program did not start again"));
-        ++restarts_;
+void TRig::Tick()
+{
+    if (!form_ || !form_->isVisible())
+        return;
+    // As with the program's own timers, neither runs again from inside itself.
+    if (!takingHandOver_ && form_->HandOverTimer->isActive()) {
+        takingHandOver_ = true;
+        form_->Guard("TakeHandOver", [this] { form_->TakeHandOver(); });
+        takingHandOver_ = false;
     }
-    return passed;
+    if (!ticking_ && form_->TimerStatus->isActive()) {
+        ticking_ = true;
+        ++ticks_;
+        form_->Guard("TimerStatusTimer", [this] { form_->TimerStatusTimer(); });
+        ticking_ = false;
+    }
 }
 
 bool TRig::Fail(const QString &check, const QString &detail)
@@ -926,7 +1002,10 @@ bool TRig::Check(const TState &before, TKind kind)
     bool asked = false;
     for (const TBox &b : boxes_)
         asked = asked || b.text == LoadStrDll(33);
-    if (kind == TKind::Replace && before.unsaved && (!after.loaded || after.work != before.work) && !asked) {
+    // Only a configuration that went counts: a command given up before it
+    // replaced anything may still have shown a card (which fills in its name).
+    const bool went = !after.alive || after.generation != before.generation;
+    if (kind == TKind::Replace && before.unsaved && went && (!after.loaded || after.work != before.work) && !asked) {
         bool kept = false;
         const QHash<QString, QByteArray> files = ProjectFiles();
         for (auto it = files.constBegin(); it != files.constEnd() && !kept; ++it)
@@ -937,7 +1016,7 @@ bool TRig::Check(const TState &before, TKind kind)
                                      : QStringLiteral("the unsaved project was closed without a question"));
     }
     if (saveCancelled_ && kind != TKind::Settings &&
-        (!after.loaded || after.work != before.work || after.windows != before.windows))
+        (!after.loaded || !SameButFilledBoardNames(before.work, after.work) || after.windows != before.windows))
         return Fail(QStringLiteral("cancel kept the project"),
                     !after.loaded ? QStringLiteral("nothing is loaded after the Cancel")
                     : after.work != before.work

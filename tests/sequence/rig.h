@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,8 @@ namespace sequence
 
 // The first line where two texts differ, for a failure's detail.
 QString FirstDifference(const QByteArray &a, const QByteArray &b);
+// The same work, but that boards without a name took their card's name.
+bool SameButFilledBoardNames(const QByteArray &before, const QByteArray &after);
 
 // The engineer's work in a configuration, one line per setting, key, binding
 // and phone-book entry: what the project text holds less what the program
@@ -71,7 +74,7 @@ struct TState {
     bool alive = false;    // a main window runs
     bool loaded = false;   // it holds a configuration
     bool consoles = false; // the configuration has a console
-    const TAPult *config = nullptr;
+    std::uint64_t generation = 0; // the configuration's, 0: none
     QByteArray text;      // the configuration's project text
     QByteArray work;      // its WorkText
     bool unsaved = false; // the text is not that of the project's file
@@ -131,6 +134,15 @@ private:
     void Say(const QString &text);
 
     // ---- the checks (rig.cpp) -----------------------------------------------------------
+    // A command, or the time after it, as the checks judge it.
+    struct TPhase {
+        TState before;
+        QHash<QString, QByteArray> files, stamps;
+    };
+    TPhase BeginPhase();
+    bool EndPhase(const TPhase &phase, TKind kind);
+    // The program's clock: the hand-over's retry, then the status tick.
+    void Tick();
     bool Check(const TState &before, TKind kind);
     bool Fail(const QString &check, const QString &detail);
     QStringList ExceptionsReported();
@@ -169,6 +181,7 @@ private:
         TKind (TRig::*run)();
     };
     static const QList<TCommand> &Commands();
+    int Weight(const TCommand &c);
     TKind BindLine();
     TKind MarkKeys();
     TKind DeleteKeys();
@@ -189,6 +202,7 @@ private:
     TKind SaveProjectAs();
     TKind StoredCopy();
     TKind Import();
+    TKind SaveConsoleAsPc();
     TKind CloseWindow();
     TKind Exit();
     TKind HandOverFile();
@@ -215,7 +229,6 @@ private:
     QString lastFile_;           // the project file last opened or saved; empty: none
     QByteArray baseline_;        // the work the program opened from it or wrote to it
     QString openChosen_;         // a project file an open dialog or a hand-over named in this step
-    QString handedOver_;         // the file last handed over: it may be taken in a later step
     bool portChosen_ = false;    // this step chose a port in the settings dialog
     bool saveCancelled_ = false; // a save question (or the name asked after its Yes) was cancelled
     int startChoice_ = 0;        // the start dialog's choice the next time it shows; 0 leave it
@@ -225,12 +238,13 @@ private:
     QLocalSocket *sender_ = nullptr; // a hand-over's second copy while it waits
     bool senderGivesUp_ = false;
     bool handOverDone_ = false;
-    bool handOverInBox_ = false; // a hand-over came while a box was open in this step
-    bool inBox_ = false;
+    bool inBox_ = false;         // a box is being answered
+    bool ticking_ = false;       // the status tick runs
+    bool takingHandOver_ = false;
     QHash<QByteArray, QByteArray> normalized_; // text -> the text it reads back as
     int logSeen_ = 0;                          // program log characters already checked
     int restarts_ = 0;
-    int ticks_ = 0; // status ticks so far
+    int ticks_ = 0; // status ticks the rig gave
 };
 
 } // namespace sequence

@@ -17,7 +17,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QThread>
 #include <QToolButton>
+
+#include <atomic>
 
 #include <functional>
 
@@ -26,6 +30,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/mainwidgets.h"
 #include "model/objekty.h"
+#include "platform/comports.h"
 #include "platform/programfolder.h"
 #include "platform/timing.h"
 #include "tests/comm/ptypeer.h"
@@ -142,12 +147,16 @@ class TestSettingsDialog : public QObject
 
     // Opens the dialog as the user does (menu item, or the tool button) and
     // runs `drive` inside its modal loop; the dialog's result.
-    int settings(TMainForm1 &form, const std::function<void(TNastav1 &)> &drive, bool toolButton = false)
+    // Unless `atOnce`, `drive` starts when every port has answered the probe.
+    int settings(TMainForm1 &form, const std::function<void(TNastav1 &)> &drive, bool toolButton = false,
+                 bool atOnce = false)
     {
         int result = -1;
         TMainForm1::SettingsDialogExec = [&](TNastav1 &d) {
             ++shown_;
-            QTimer::singleShot(0, &d, [&d, &drive] {
+            QTimer::singleShot(0, &d, [&d, &drive, atOnce] {
+                if (!atOnce && !QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 20000))
+                    QWARN("the port probe did not finish");
                 drive(d);
                 if (d.isVisible())
                     d.reject();
@@ -186,6 +195,9 @@ private slots:
 
     void init()
     {
+        qunsetenv("KELVARA_DEVICE_DIR");
+        TNastav1::ProbeHook = nullptr;
+        QFile::remove(platform::ComPortMemoryFile());
         // Every test starts from the default settings, not from a port an earlier one chose.
         QFile::remove(platform::WritePath(QStringLiteral("cfg.ini")));
         prompt_.clear();
@@ -194,7 +206,162 @@ private slots:
         shown_ = 0;
     }
 
-    void cleanup() { platform::SetTimeScale(1.0); }
+    void cleanup()
+    {
+        platform::SetTimeScale(1.0);
+        TNastav1::ProbeHook = nullptr;
+        qunsetenv("KELVARA_DEVICE_DIR");
+    }
+
+    // A port whose open blocks for a second: the dialog opens at once with
+    // the configured port, the others join the list as they answer.
+    void opensAtOnceWhileAPortIsSlow()
+    {
+        PtyPeer slow, fast;
+        QVERIFY(slow.Ok() && fast.Ok());
+        pointPorts({{2, slow.slavePath}, {3, fast.slavePath}});
+        std::atomic<bool> slowDone{false};
+        const QString slowPath = slow.slavePath;
+        TNastav1::ProbeHook = [slowPath, &slowDone](const QString &device) {
+            if (device == slowPath) {
+                QThread::msleep(1000);
+                slowDone = true;
+            }
+            return platform::ComPortOpens(device);
+        };
+        auto form = makeForm();
+        form->PortNumber = 1; // names no device
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        bool slowAnsweredBeforeShown = true;
+        QStringList atFirst, atLast;
+        QString selectedAtLast, deviceOfSlow;
+        const auto list = [](QComboBox *c) {
+            QStringList items;
+            for (int i = 0; i < c->count(); ++i)
+                items << c->itemText(i);
+            return items;
+        };
+        clock.start();
+        settings(*form, [&](TNastav1 &d) {
+            shownAfter = clock.elapsed();
+            slowAnsweredBeforeShown = slowDone;
+            atFirst = list(d.ComboBox1);
+            QVERIFY(!d.ProbeFinished());
+            QSignalSpy probed(&d, &TNastav1::PortsProbed);
+            QVERIFY(probed.wait(20000));
+            atLast = list(d.ComboBox1);
+            selectedAtLast = d.ComboBox1->currentText();
+            deviceOfSlow = d.ComboBox1->itemData(d.ComboBox1->findText(QStringLiteral("COM2")), Qt::ToolTipRole).toString();
+            QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
+        }, false, true);
+        QVERIFY2(shownAfter >= 0 && shownAfter < 1000, qPrintable(QString::number(shownAfter)));
+        QVERIFY(!slowAnsweredBeforeShown);
+        // The configured port at once; the slow one only when it has answered.
+        QVERIFY(!atFirst.isEmpty());
+        QCOMPARE(atFirst.first(), QStringLiteral("COM1"));
+        QVERIFY(!atFirst.contains(QStringLiteral("COM2")));
+        QCOMPARE(atLast, (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3")}));
+        QCOMPARE(selectedAtLast, QStringLiteral("COM1"));
+        QCOMPARE(deviceOfSlow, slowPath);
+        QCOMPARE(form->PortNumber, Byte(1));
+        expectNoBoxes();
+    }
+
+    // Two pseudo-terminals linked as serial adapters in the device folder:
+    // both are listed with their devices, the chosen one reaches the
+    // simulator, and its number holds across a restart and a replug in
+    // another socket, while a new adapter takes a free number.
+    void adaptersKeepTheirNumbers()
+    {
+        QTemporaryDir devices;
+        QVERIFY(devices.isValid());
+        QVERIFY(QDir(devices.path()).mkpath(QStringLiteral("serial/by-id")));
+        qputenv("KELVARA_DEVICE_DIR", devices.path().toLocal8Bit());
+        for (int n = 1; n <= 8; ++n)
+            qunsetenv(qPrintable(QStringLiteral("KELVARA_COM%1").arg(n)));
+        TSimPeer sim({});
+        QVERIFY2(sim.Ok(), qPrintable(sim.error));
+        PtyPeer modem;
+        QVERIFY(modem.Ok());
+        const QString simId = QStringLiteral("usb-Orva_Link_A1B2-if00-port0");
+        const QString modemId = QStringLiteral("usb-Modem_Works_77-if00");
+        const QString newId = QStringLiteral("usb-Other_Cable_9-if00-port0");
+        const auto plug = [&devices](const QString &node, const QString &target, const QString &id) {
+            return QFile::link(target, devices.filePath(node))
+                   && QFile::link(QStringLiteral("../../") + node, devices.filePath(QStringLiteral("serial/by-id/") + id));
+        };
+        const auto unplug = [&devices](const QString &node, const QString &id) {
+            return QFile::remove(devices.filePath(node))
+                   && QFile::remove(devices.filePath(QStringLiteral("serial/by-id/") + id));
+        };
+        QVERIFY(plug(QStringLiteral("ttyUSB0"), sim.path, simId));
+        QVERIFY(plug(QStringLiteral("ttyACM0"), modem.slavePath, modemId));
+
+        struct Seen {
+            QStringList ports, names;
+            QString selected, device, answer;
+        };
+        // Opens Settings, notes the list, tests the port `test` and leaves with OK or Cancel.
+        const auto look = [this](TMainForm1 &form, const QString &test, bool ok) {
+            Seen seen;
+            settings(form, [&](TNastav1 &d) {
+                for (int i = 0; i < d.ComboBox1->count(); ++i) {
+                    seen.ports << d.ComboBox1->itemText(i);
+                    seen.names << d.ComboBox1->itemData(i, Qt::ToolTipRole).toString();
+                }
+                seen.selected = d.ComboBox1->currentText();
+                QVERIFY(choosePort(d.ComboBox1, test));
+                seen.device = d.lDevice->text();
+                click(d.TestOrvy);
+                QTest::mouseClick(d.Test, Qt::LeftButton);
+                seen.answer = d.LabTestA->text();
+                QTest::mouseClick(ok ? d.BtnOK : d.BtnCancel, Qt::LeftButton);
+            });
+            return seen;
+        };
+
+        {
+            auto form = openProject(); // OK needs a console layout
+            QVERIFY(form);
+            QCOMPARE(form->PortNumber, Byte(1));
+            const Seen seen = look(*form, QStringLiteral("COM2"), true);
+            // ACM before USB: the modem is COM1, the system's adapter COM2.
+            QCOMPARE(seen.ports, (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2")}));
+            QCOMPARE(seen.names, (QStringList{devices.filePath(QStringLiteral("ttyACM0")) + QStringLiteral(", ") + modemId,
+                                              devices.filePath(QStringLiteral("ttyUSB0")) + QStringLiteral(", ") + simId}));
+            QCOMPARE(seen.selected, QStringLiteral("COM1"));
+            QCOMPARE(seen.device, seen.names[1]);
+            QCOMPARE(seen.answer, LoadStrDll(31)); // the simulator answered through the adapter
+            QCOMPARE(form->PortNumber, Byte(2));
+            QVERIFY(readAll(form->SettingsFileName()).contains("COMport=2"));
+        }
+        const QByteArray memory = readAll(platform::ComPortMemoryFile());
+        QVERIFY2(memory.contains(("COM1=" + modemId + "\n").toUtf8()), memory.constData());
+        QVERIFY2(memory.contains(("COM2=" + simId + "\n").toUtf8()), memory.constData());
+
+        // Replugged: the system's adapter comes back as ttyUSB1, another
+        // adapter takes ttyUSB0, the modem stays away.
+        QVERIFY(unplug(QStringLiteral("ttyUSB0"), simId));
+        QVERIFY(unplug(QStringLiteral("ttyACM0"), modemId));
+        QVERIFY(plug(QStringLiteral("ttyUSB0"), modem.slavePath, newId));
+        QVERIFY(plug(QStringLiteral("ttyUSB1"), sim.path, simId));
+        {
+            auto form = openProject(); // a restart: cfg.ini and the adapters' numbers read anew
+            QVERIFY(form);
+            QCOMPARE(form->PortNumber, Byte(2));
+            const Seen seen = look(*form, QStringLiteral("COM2"), false);
+            // COM1 waits for its modem; the new adapter takes COM3.
+            QCOMPARE(seen.ports, (QStringList{QStringLiteral("COM2"), QStringLiteral("COM3")}));
+            QCOMPARE(seen.names, (QStringList{devices.filePath(QStringLiteral("ttyUSB1")) + QStringLiteral(", ") + simId,
+                                              devices.filePath(QStringLiteral("ttyUSB0")) + QStringLiteral(", ") + newId}));
+            QCOMPARE(seen.selected, QStringLiteral("COM2"));
+            QCOMPARE(seen.answer, LoadStrDll(31));
+        }
+        QCOMPARE(sim.Frames(QStringLiteral("rx")).size(), 2);
+        QVERIFY(readAll(platform::ComPortMemoryFile()).contains(("COM3=" + newId + "\n").toUtf8()));
+        expectNoBoxes();
+    }
 
     // An answering system: both tests end with the success text well within 4.2 s.
     void portTestAnswers()

@@ -120,6 +120,12 @@ class TestSlotMenus : public QObject
     static void bind(TMainForm1 &form, int c, int k, int slot, int l)
     {
         TPult &p = *form.APult->Pulty[c];
+        // The binding makes the board the console lacks, as the card gives it.
+        if (!p.Dosky[slot]) {
+            p.Dosky[slot] = std::make_unique<TDoska>();
+            p.Dosky[slot]->MenoDosky = QStringLiteral("UL10");
+            p.Dosky[slot]->CisloDosky = 71;
+        }
         TDoska &board = *p.Dosky[slot];
         board.PocetLiniek = std::max<Byte>(board.PocetLiniek, Byte(l + 1));
         if (!board.Linky[l]) {
@@ -159,9 +165,10 @@ private slots:
         QVERIFY(form->LineButtonList);
         QCOMPARE(int(form->LineButtonList->size()), b->Tag->LinCount());
         QVERIFY(form->GetLineButton(0)->isVisible());
+        // The consoles get the board with their first binding on it: showing
+        // the card writes nothing of them.
         for (int c = 0; c < 2; ++c)
-            QVERIFY(form->APult->Pulty[c]->Dosky[FreeSlot]);
-        QCOMPARE(form->APult->Pulty[0]->Dosky[FreeSlot]->CisloDosky, b->Tag->GetCardNum(form->APult->TypSystemu));
+            QVERIFY(!form->APult->Pulty[c]->Dosky[FreeSlot]);
         QVERIFY(prompt_.asked().isEmpty());
 
         // A slot that holds a card takes no other through the card-type menu.

@@ -490,6 +490,54 @@ private slots:
         QVERIFY(lines > 0);
     }
 
+    // The copy replaces the target's MM line by the source's SL line, which has
+    // no extended lines: the binding of the target's key on that MM line goes
+    // in memory as it goes from the saved file, and its control is cleared.
+    void copyTakesTheBindingsOfAReplacedLine()
+    {
+        auto form = openForm([](TAPult &a) {
+            auto mm = std::make_unique<TLinka>();
+            mm->MenoLinky = QStringLiteral("E0-L1 - MM-4");
+            mm->CisloLinky = 11;
+            mm->Klavesa = 253;
+            mm->PocetRLiniek = 16;
+            mm->RLinky[8] = std::make_unique<TRLinka>();
+            mm->RLinky[8]->MenoRLinky = QStringLiteral("E0-L1 - MM-4 - Disp. 2");
+            mm->RLinky[8]->CisloRLinky = 8;
+            mm->RLinky[8]->Klavesa = 111;
+            a.Pulty[1]->Dosky[1]->Linky[4] = std::move(mm);
+            auto key = fixture::BoundKey(QStringLiteral("L1 MM-4 Disp. 2"), 1, 4, 8, 148, 30);
+            key->MenoLinky = QStringLiteral("E0-L1 - MM-4 - Disp. 2");
+            key->TypLinky = 11;
+            a.Pulty[1]->Klavesy[111] = std::move(key);
+        });
+        QVERIFY(form);
+        QCOMPARE(BindingFaults(*form->APult), QStringList());
+        TMDIChild *window = consoleWindow(*form, 1);
+        QVERIFY(window && window->GetButton(111));
+        QCOMPARE(window->GetButton(111)->Caption(), QStringLiteral("L1 MM-4 Disp. 2"));
+
+        QTest::mouseClick(form->sbKopirujDo1, Qt::LeftButton);
+        QCOMPARE(asked(), Asked());
+        QCOMPARE(int(form->ModifiedFlag), 1);
+        QCOMPARE(BindingFaults(*form->APult), QStringList());
+        const TPult &dst = *form->APult->Pulty[1];
+        QVERIFY(!IsConfiguredKey(dst.Klavesy[111].get()));
+        QCOMPARE(window->GetButton(111)->Caption(), QString());
+        for (const auto &ext : dst.Dosky[1]->Linky[4]->RLinky)
+            QVERIFY(!ext || ext->Klavesa == 255);
+        // Saved and read again, the project holds what memory holds.
+        const QString file = dir_.filePath(QStringLiteral("kopia.orv"));
+        const QByteArray saved = savedBytes(*form->APult, file);
+        TAPult back(dir_.filePath(QStringLiteral("kelvara")));
+        QCOMPARE(back.LoadFromFile(file), 0);
+        QCOMPARE(savedBytes(back, dir_.filePath(QStringLiteral("znova.orv"))), saved);
+        QCOMPARE(DumpFields(back, fixture::DumpScope::Stored).split(u'\n').filter(QStringLiteral("Pulty[1]")),
+                 DumpFields(*form->APult, fixture::DumpScope::Stored)
+                     .split(u'\n')
+                     .filter(QStringLiteral("Pulty[1]")));
+    }
+
     // Copying onto a console with fewer keys: the keys beyond its capacity
     // are not taken, and no line of the target names them.
     void copyToASmallerConsole()
