@@ -379,7 +379,8 @@ const QList<TRule> &Rules()
          },
          {}},
         {"key 223 in a PC record", PcUni | Serial,
-         "A PC console record has key entries and texts for key addresses 32 to 254 only: key 223 is not in it.",
+         "Key 223's key address, 255, is the mark of an empty entry in a PC console record's tables, so the "
+         "record leaves the key out; Save console as PC and a write's side files say so when it holds work.",
          [](TAPult &e, TAPult &, const TLawContext &ctx) {
              forCarried(e, ctx, TCarrier::PcRecord, [](int, TPult &p) { dropKey(p, 223); });
          },
