@@ -584,15 +584,18 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
             offered << b;
     if (offered.isEmpty())
         offered << TPrompt::Ok;
-    const int answer = chooser_ ? offered[Pick(int(offered.size()))] : offered[0];
-    boxes_ << TBox{kind, text, buttons, answer};
+    QStringList names;
+    for (int b : offered)
+        names << buttonName(b);
     // Named without the run's own folder, so that a step says the same in every run.
-    Say(boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString())) + QStringLiteral(" -> ") +
-        buttonName(answer));
+    const QString box = boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString()));
+    const int answer = offered[Choose(box, names)];
+    boxes_ << TBox{kind, text, buttons, answer};
+    Say(box + QStringLiteral(" -> ") + buttonName(answer));
     if (text == LoadStrDll(33) && answer == TPrompt::Cancel)
         saveCancelled_ = true;
     // Now and then a second copy hands a file over while the box is open.
-    if (!sender_ && !inBox_ && Chance(8)) {
+    if (!sender_ && !inBox_ && Chance(QStringLiteral("a second copy hands over meanwhile"), 8)) {
         inBox_ = true;
         if (StartHandOver(QStringLiteral("meanwhile "))) {
             QElapsedTimer clock;
@@ -645,7 +648,16 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
     }
     const QString what = dialog.acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("save dialog")
                                                                         : QStringLiteral("open dialog");
-    if (choices.isEmpty() || (forcedOpen_.isEmpty() && Chance(15))) {
+    QStringList options;
+    for (const QString &c : choices)
+        options << QDir(dir_.path()).relativeFilePath(c);
+    options << QStringLiteral("Cancel");
+    const int chosen = Choose(what, options, [this, &choices] {
+        if (choices.isEmpty() || (forcedOpen_.isEmpty() && RawChance(15)))
+            return int(choices.size());
+        return Pick(int(choices.size()));
+    });
+    if (chosen == choices.size()) {
         Say(what + QStringLiteral(" -> Cancel"));
         if (dialog.acceptMode() == QFileDialog::AcceptSave) {
             for (const TBox &b : boxes_)
@@ -654,7 +666,7 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
         }
         return int(QDialog::Rejected);
     }
-    name = choices[Pick(int(choices.size()))];
+    name = choices[chosen];
     Say(what + QStringLiteral(" -> ") + QDir(dir_.path()).relativeFilePath(name));
     if (dialog.acceptMode() == QFileDialog::AcceptOpen && suffix == QLatin1String("orv"))
         openChosen_ = name;
@@ -668,20 +680,29 @@ int TRig::AnswerNewConsole(TNovyPult &dialog)
         QStringList chosen;
         for (int n = 0; n < ConsoleCount; ++n) {
             // Mostly a connected console.
-            const int type = Chance(20) ? 0 : 1 + Pick(2);
+            const int type = ChooseNumber(QStringLiteral("console %1 type").arg(n), {0, 1, 2},
+                                          [this] { return RawChance(20) ? 0 : 1 + Pick(2); });
             QGroupBox *box = n == 0 ? dialog.RadioGroup1 : dialog.RadioGroup2;
             auto *item =
                 box->findChild<QRadioButton *>(box->objectName() + QStringLiteral("Item%1").arg(type));
             if (item && item->isEnabled())
                 QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
             QSpinBox *spin = n == 0 ? dialog.SpinEdit1 : dialog.SpinEdit2;
-            if (spin && spin->isEnabled() && spin->maximum() > spin->minimum())
-                spin->setValue(spin->minimum() + Pick(spin->maximum() - spin->minimum() + 1));
+            if (spin && spin->isEnabled() && spin->maximum() > spin->minimum()) {
+                QList<int> counts;
+                for (int v = spin->minimum(); v <= spin->maximum(); ++v)
+                    counts << v;
+                spin->setValue(ChooseNumber(QStringLiteral("console %1 screens").arg(n), counts));
+            }
             chosen << QStringLiteral("console %1 type %2/%3").arg(n).arg(type).arg(spin ? spin->value() : 0);
         }
         // "Read the boards" would talk to a system: the new project is made without it.
         QPushButton *go = readOffered ? dialog.BezCitania : dialog.Nacitanie;
-        QPushButton *button = Chance(15) ? dialog.Koniec : go;
+        QPushButton *button =
+            Choose(QStringLiteral("new-console dialog"), {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                   [this] { return RawChance(15) ? 1 : 0; }) == 1
+                ? dialog.Koniec
+                : go;
         Say(QStringLiteral("new-console dialog: %1 -> %2")
                 .arg(chosen.join(QStringLiteral(", ")),
                      button == dialog.Koniec ? QStringLiteral("Cancel") : QStringLiteral("OK")));
@@ -696,46 +717,59 @@ int TRig::AnswerSettings(TNastav1 &d)
 {
     QTimer::singleShot(0, &d, [this, &d] {
         // The port list fills from the probe's threads: the same list for every run of a seed.
-        QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
+        (void)QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
         QStringList did;
         TTypeGroup *groups[2] = {d.p1, d.p2};
         QSpinBox *spins[2] = {d.op1, d.op2};
-        if (Chance(60)) {
+        if (Chance(QStringLiteral("settings: console types"), 60)) {
             for (int n = 0; n < ConsoleCount; ++n) {
-                if (!groups[n]->isEnabled() || Chance(40))
+                if (!groups[n]->isEnabled() || Chance(QStringLiteral("settings: console %1 left").arg(n), 40))
                     continue;
-                const int type = Pick(3);
+                const int type = ChooseNumber(QStringLiteral("settings: console %1 type").arg(n), {0, 1, 2});
                 QRadioButton *item = groups[n]->Items[type];
                 QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
                 QSpinBox *spin = spins[n];
-                if (spin->isEnabled() && spin->maximum() > spin->minimum())
-                    spin->setValue(spin->minimum() + Pick(spin->maximum() - spin->minimum() + 1));
+                if (spin->isEnabled() && spin->maximum() > spin->minimum()) {
+                    QList<int> counts;
+                    for (int v = spin->minimum(); v <= spin->maximum(); ++v)
+                        counts << v;
+                    spin->setValue(ChooseNumber(QStringLiteral("settings: console %1 screens").arg(n), counts));
+                }
                 did << QStringLiteral("console %1 type %2, %3 screens").arg(n).arg(type).arg(spin->value());
             }
         }
-        if (d.pSystemZP->isVisible() && Chance(15)) {
+        if (d.pSystemZP->isVisible() && Chance(QStringLiteral("settings: the other system type"), 15)) {
             QRadioButton *other = d.rbZapojovac->isChecked() ? d.rbPrepojovac : d.rbZapojovac;
             QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
             did << QStringLiteral("system type %1").arg(other == d.rbPrepojovac ? 1 : 0);
         }
-        if (d.ComboBox1->count() > 0 && Chance(20)) {
+        if (d.ComboBox1->count() > 0 && Chance(QStringLiteral("settings: another port"), 20)) {
             d.ComboBox1->setFocus();
-            QTest::keyClick(d.ComboBox1, Chance(50) ? Qt::Key_Down : Qt::Key_Up);
+            const bool down = Choose(QStringLiteral("settings: port key"), {QStringLiteral("Down"), QStringLiteral("Up")},
+                                     [this] { return RawChance(50) ? 0 : 1; }) == 0;
+            QTest::keyClick(d.ComboBox1, down ? Qt::Key_Down : Qt::Key_Up);
             portChosen_ = true;
             did << QStringLiteral("port %1").arg(d.ComboBox1->currentText());
         }
-        if (Chance(15)) {
+        if (Chance(QStringLiteral("settings: key information"), 15)) {
             QTest::mouseClick(d.Vlastnosti, Qt::LeftButton, {}, QPoint(6, d.Vlastnosti->height() / 2));
             did << QStringLiteral("key information %1").arg(d.Vlastnosti->isChecked() ? "on" : "off");
         }
-        const int end = Pick(10);
+        QStringList ends{QStringLiteral("Cancel"), QStringLiteral("closed by its frame")};
+        const bool okOffered = d.BtnOK->isEnabled();
+        if (okOffered)
+            ends.prepend(QStringLiteral("OK"));
+        const QString end = ends[Choose(QStringLiteral("settings dialog"), ends, [this, okOffered] {
+            const int n = Pick(10);
+            return n < 6 && okOffered ? 0 : (n < 9 ? 0 : 1) + (okOffered ? 1 : 0);
+        })];
         QString how;
-        if (end < 6 && d.BtnOK->isEnabled()) {
+        if (end == QLatin1String("OK")) {
             how = QStringLiteral("OK");
             Say(QStringLiteral("settings: %1 -> %2")
                     .arg(did.isEmpty() ? QStringLiteral("nothing") : did.join(", "), how));
             QTest::mouseClick(d.BtnOK, Qt::LeftButton);
-        } else if (end < 9) {
+        } else if (end == QLatin1String("Cancel")) {
             how = QStringLiteral("Cancel");
             Say(QStringLiteral("settings: %1 -> %2")
                     .arg(did.isEmpty() ? QStringLiteral("nothing") : did.join(", "), how));
@@ -780,7 +814,8 @@ int TRig::AnswerStart(TWizard &dialog)
 
 bool TRig::AnswerUni(QString &name)
 {
-    if (Chance(15)) {
+    if (Choose(QStringLiteral("UNI dialog"), {QStringLiteral("import/uni/stanica.uni"), QStringLiteral("Cancel")},
+               [this] { return RawChance(15) ? 1 : 0; }) == 1) {
         Say(QStringLiteral("UNI dialog -> Cancel"));
         return false;
     }
@@ -795,6 +830,7 @@ bool TRig::Step(TChooser &chooser)
 {
     chooser_ = &chooser;
     said_.clear();
+    chosen_.clear();
     failure = TFailure();
     Settle();
 
@@ -810,15 +846,18 @@ bool TRig::Step(TChooser &chooser)
                 total += w;
             }
         }
-    int ticket = Pick(total);
-    const TCommand *command = usable.last().first;
-    for (const auto &[c, w] : usable) {
-        if (ticket < w) {
-            command = c;
-            break;
-        }
-        ticket -= w;
-    }
+    QStringList names;
+    for (const auto &[c, w] : usable)
+        names << QString::fromLatin1(c->name);
+    const TCommand *command = usable[Choose(QStringLiteral("command"), names, [this, &usable, total] {
+                                  int ticket = Pick(total);
+                                  for (qsizetype i = 0; i < usable.size(); ++i) {
+                                      if (ticket < usable[i].second)
+                                          return int(i);
+                                      ticket -= usable[i].second;
+                                  }
+                                  return int(usable.size() - 1);
+                              })].first;
     TPhase phase = BeginPhase();
     const TKind kind = (this->*command->run)();
     StopWatching();
@@ -845,6 +884,7 @@ bool TRig::Step(TChooser &chooser)
     }
 
     lastStep = said_.join(QStringLiteral("; "));
+    lastChoices = chosen_;
     chooser_ = nullptr;
 
     // After Exit the engineer starts the program again.
@@ -919,6 +959,34 @@ void TRig::Tick()
         form_->Guard("TimerStatusTimer", [this] { form_->TimerStatusTimer(); });
         ticking_ = false;
     }
+}
+
+int TRig::Choose(const QString &what, const QStringList &options, const std::function<int()> &random)
+{
+    if (options.isEmpty())
+        return -1;
+    int index = 0;
+    if (chooser_ && chooser_->Named(what, options, index))
+        index = std::max(index, 0);
+    else
+        index = std::clamp(random ? random() : Pick(int(options.size())), 0, int(options.size() - 1));
+    chosen_ << TChoice{what, options[index]};
+    return index;
+}
+
+bool TRig::Chance(const QString &what, int percent)
+{
+    return Choose(what, {QStringLiteral("yes"), QStringLiteral("no")},
+                  [this, percent] { return RawChance(percent) ? 0 : 1; }) == 0;
+}
+
+int TRig::ChooseNumber(const QString &what, const QList<int> &numbers, const std::function<int()> &random)
+{
+    QStringList options;
+    for (int n : numbers)
+        options << QString::number(n);
+    const int index = Choose(what, options, random);
+    return index < 0 ? -1 : numbers[index];
 }
 
 bool TRig::Fail(const QString &check, const QString &detail)
