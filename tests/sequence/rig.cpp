@@ -46,6 +46,7 @@
 #include "tests/fixture/fixture.h"
 #include "tests/fixture/oldfiles.h"
 #include "tests/records/oldrecords.h"
+#include "windows/keyedit.h"
 #include "windows/mdichild.h"
 #include "windows/nastav.h"
 #include "windows/novypult.h"
@@ -1058,6 +1059,35 @@ bool TRig::Check(const TState &before, TKind kind)
         return Fail(QStringLiteral("windows"),
                     QStringLiteral("shown %1, the consoles are %2")
                         .arg(after.windows.join(u' '), ExpectedWindows().join(u' ')));
+
+    // A block that waits to be placed holds its console as it is: a change
+    // from outside the window ends the wait, so the window never shows keys
+    // the console no longer has.
+    for (TMDIChild *w : Windows()) {
+        const auto *editor =
+            w->findChild<const TKeyEditor *>(QStringLiteral("KeyEditor"), Qt::FindDirectChildrenOnly);
+        if (!cfg || !editor || !editor->Moving())
+            continue;
+        const TKeyBinding binding(cfg, w->ConsoleNo, {});
+        const TBlockMover &mover = *editor->Mover();
+        if (!mover.Stale(binding) && mover.Last == w->LastKeyNumber())
+            continue;
+        QString first;
+        const TPult *p = cfg->Pulty[w->ConsoleNo].get();
+        for (int k = 0; p && k < KeyCount && first.isEmpty(); ++k) {
+            const TKlavesa *now = p->Klavesy[k].get();
+            const TKlavesa *held = mover.KeysA()[k].get();
+            if (IsConfiguredKey(now) != IsConfiguredKey(held) ||
+                (now && held && (now->MenoKlavesy != held->MenoKlavesy || now->MenoLinky != held->MenoLinky)))
+                first = QStringLiteral(" (first key %1: \"%2\", the console's \"%3\")")
+                            .arg(k)
+                            .arg(held ? held->MenoKlavesy : QString(), now ? now->MenoKlavesy : QString());
+        }
+        return Fail(QStringLiteral("pending block"),
+                    QStringLiteral("the block waiting in Pult%1 holds a console that changed since%2")
+                        .arg(w->ConsoleNo)
+                        .arg(first));
+    }
 
     // 3. Honest saved state.
     if (after.alive && after.unsaved && !form_->ModifiedFlag)
