@@ -635,7 +635,9 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
     } else if (dialog.acceptMode() == QFileDialog::AcceptSave) {
         choices << projectDir_ + QStringLiteral("/nova.orv") << projectDir_ + QStringLiteral("/ina.orv");
         // The name it proposes, when that is a project file of the folder.
-        if (QFileInfo(name).isAbsolute() && QFileInfo(name).absolutePath() == projectDir_)
+        // (A folder alone is no name the dialog accepts.)
+        if (QFileInfo(name).isAbsolute() && !QFileInfo(name).fileName().isEmpty() &&
+            QFileInfo(name).absolutePath() == projectDir_)
             choices << name << name;
     } else if (suffix == QLatin1String("orv") && !forcedOpen_.isEmpty()) {
         choices << forcedOpen_;
@@ -994,8 +996,10 @@ bool TRig::Fail(const QString &check, const QString &detail)
 {
     if (ignored.contains(check))
         return true;
+    // Named without the run's own folder, so that a failure reads the same
+    // in every run (a shrink looks for the same failure).
     if (failure.check.isEmpty())
-        failure = TFailure{check, detail};
+        failure = TFailure{check, QString(detail).replace(dir_.path() + QLatin1Char('/'), QString())};
     return false;
 }
 
