@@ -964,10 +964,14 @@ void TRig::Tick()
     }
 }
 
-int TRig::Choose(const QString &what, const QStringList &options, const std::function<int()> &random)
+int TRig::Choose(const QString &what, const QStringList &offered, const std::function<int()> &random)
 {
-    if (options.isEmpty())
+    if (offered.isEmpty())
         return -1;
+    // A case keeps a choice as "what: option", split at its last ": ".
+    QStringList options = offered;
+    for (QString &o : options)
+        o.replace(QLatin1String(": "), QLatin1String(":"));
     int index = 0;
     if (chooser_ && chooser_->Named(what, options, index))
         index = std::max(index, 0);

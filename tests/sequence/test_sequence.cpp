@@ -82,7 +82,7 @@ QList<TCase> loadCorpus(const QString &name, QString &error)
         return cases;
     }
     static const QRegularExpression stepLine(QStringLiteral("^step (\\d+): (.*)$"));
-    static const QRegularExpression choiceLine(QStringLiteral("^- (.*?): (.*)$"));
+    static const QRegularExpression choiceLine(QStringLiteral("^- (.*): (.*)$"));
     bool awaiting = false;
     int number = 0;
     for (QString line : QString::fromUtf8(f.readAll()).split(u'\n')) {
@@ -281,7 +281,7 @@ public:
         const QString text = QString::fromLocal8Bit(p->readAllStandardOutput());
         const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
         static const QRegularExpression stepLine(QStringLiteral("^STEP (\\d+): (.*)$"));
-        static const QRegularExpression choiceLine(QStringLiteral("^  - (.*?): (.*)$"));
+        static const QRegularExpression choiceLine(QStringLiteral("^  - (.*): (.*)$"));
         bool ended = false;
         for (const QString &line : text.split(u'\n')) {
             if (line.startsWith(QLatin1String("  > "))) {
