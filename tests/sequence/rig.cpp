@@ -817,13 +817,21 @@ int TRig::AnswerStart(TWizard &dialog)
 
 bool TRig::AnswerUni(QString &name)
 {
-    if (Choose(QStringLiteral("UNI dialog"), {QStringLiteral("import/uni/stanica.uni"), QStringLiteral("Cancel")},
-               [this] { return RawChance(15) ? 1 : 0; }) == 1) {
-        Say(QStringLiteral("UNI dialog -> Cancel"));
+    // The fixture's set, and the sets Save consoles as PC wrote beside the projects.
+    QStringList files{importDir_ + QStringLiteral("/uni/stanica.uni")};
+    for (const QString &f : QDir(projectDir_).entryList({QStringLiteral("*.uni")}, QDir::Files))
+        files << projectDir_ + QLatin1Char('/') + f;
+    QStringList options;
+    for (const QString &f : files)
+        options << QDir(dir_.path()).relativeFilePath(f);
+    options << QStringLiteral("Cancel");
+    const int chosen = Choose(QStringLiteral("UNI dialog"), options, [this, &files] {
+        return RawChance(15) ? int(files.size()) : Pick(int(files.size()));
+    });
+    Say(QStringLiteral("UNI dialog -> ") + options[chosen]);
+    if (chosen == files.size())
         return false;
-    }
-    name = importDir_ + QStringLiteral("/uni/stanica.uni");
-    Say(QStringLiteral("UNI dialog -> import/uni/stanica.uni"));
+    name = files[chosen];
     return true;
 }
 

@@ -168,7 +168,7 @@ int runHere(const QList<TPlanned> &plan, const QStringList &ignored, bool trace)
         const bool passed = session.Step(*chooser);
         out(QStringLiteral("STEP %1: %2").arg(step.number).arg(session.LastStep()));
         for (const sequence::TChoice &c : session.LastChoices())
-            out(QStringLiteral("  - %1: %2").arg(c.what, c.option));
+            out(QStringLiteral("  = %1: %2").arg(c.what, c.option));
         if (trace)
             out(QStringLiteral("  %1 ms").arg(clock.elapsed()));
         const auto *script = dynamic_cast<const sequence::TScriptedChooser *>(chooser.get());
@@ -281,7 +281,7 @@ public:
         const QString text = QString::fromLocal8Bit(p->readAllStandardOutput());
         const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
         static const QRegularExpression stepLine(QStringLiteral("^STEP (\\d+): (.*)$"));
-        static const QRegularExpression choiceLine(QStringLiteral("^  - (.*): (.*)$"));
+        static const QRegularExpression choiceLine(QStringLiteral("^  = (.*): (.*)$"));
         bool ended = false;
         for (const QString &line : text.split(u'\n')) {
             if (line.startsWith(QLatin1String("  > "))) {
