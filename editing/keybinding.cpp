@@ -823,6 +823,10 @@ void TKeyBinding::StoreKeyLines(const TKeyArray &keys)
             }
         }
     }
+    // Keys pasted from a copy made earlier carry the line numbers of then:
+    // the numbers are given again, so that no number names two lines.
+    if (std::find(written.begin(), written.end(), true) != written.end() && services.RebuildUniTable)
+        services.RebuildUniTable();
 }
 
 TKlavesa *TKeyBinding::FindKeyByNumber(int n, int &index) const

@@ -10,6 +10,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/speedbutton.h"
 #include "model/objekty.h"
+#include "records/unitable.h"
 #include "windows/consoleopen.h"
 #include "windows/mdichild.h"
 #include "windows/prompt.h"
@@ -85,6 +86,10 @@ QString TMainConsoleHost::CardTypeName(int slot) { return form_.CardTypeName(slo
 QString TMainConsoleHost::LineName(int slot, int line) { return form_.LineName(slot, line); }
 QString TMainConsoleHost::SystemTypeText() { return form_.GetSystemTypeText(); }
 TCardOld *TMainConsoleHost::CardOfSlot(int slot) { return form_.CardOfSlot(slot); }
+void TMainConsoleHost::RebuildUniTable()
+{
+    BuildUniTable(form_.APult, form_.SystemImage, form_.Zoznam.get());
+}
 void TMainConsoleHost::FreeCardButtons() { form_.FreeCardButtons(); }
 void TMainConsoleHost::ShowCard(bool useSelected, int slot) { form_.ShowCard(useSelected, slot); }
 void TMainConsoleHost::SyncCardWithActiveConsole() { form_.SyncCardWithActiveConsole(); }

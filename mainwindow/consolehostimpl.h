@@ -98,6 +98,7 @@ public:
     Byte OperationMode() override;
     bool CreateCardByName(const QString &name, int slot) override;
     TCardOld *CardOfSlot(int slot) override;
+    void RebuildUniTable() override;
     void FreeCardButtons() override;
     void FreeConfiguration() override;
     void UpdatePultButtons(int console) override;

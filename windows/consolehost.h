@@ -71,6 +71,8 @@ public:
     virtual Byte OperationMode() = 0;
     virtual bool CreateCardByName(const QString &name, int slot) = 0;
     virtual TCardOld *CardOfSlot(int slot) = 0;
+    // Gives the lines their numbers again, with the UNI table (BuildUniTable).
+    virtual void RebuildUniTable() = 0;
     virtual void FreeCardButtons() = 0;       // with the line buttons
     virtual void FreeConfiguration() = 0;     // both consoles and the TAPult
     virtual void UpdatePultButtons(int console) = 0;

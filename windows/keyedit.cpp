@@ -65,6 +65,7 @@ TKeyBinding TKeyEditor::binding() const
     if (host) {
         s.CardOfSlot = [host](int slot) { return host->CardOfSlot(slot); };
         s.SetModified = [host] { host->SetModified(true); };
+        s.RebuildUniTable = [host] { host->RebuildUniTable(); };
         s.AskYesNo = [host](const QString &text) {
             return host->Prompt().Ask(TPrompt::Kind::Warning, text, TPrompt::YesNo) == TPrompt::Yes;
         };

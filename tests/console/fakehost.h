@@ -9,6 +9,8 @@
 
 #include "cardpack/registry.h"
 #include "model/objekty.h"
+#include "records/systemimage.h"
+#include "records/unitable.h"
 #include "windows/consolehost.h"
 #include "windows/consoleopen.h"
 #include "windows/mdichild.h"
@@ -35,6 +37,7 @@ public:
     QMdiArea area;
     std::unique_ptr<TZoznam> list;
     std::unique_ptr<TAPult> config;
+    TSystemImage image;
     std::map<int, std::unique_ptr<TCardOld>> cards;
     TScriptedPrompt prompt;
     Byte closeAccepted = 1;
@@ -146,6 +149,11 @@ public:
     {
         auto it = cards.find(slot);
         return it == cards.end() ? nullptr : it->second.get();
+    }
+    void RebuildUniTable() override
+    {
+        calls << QStringLiteral("RebuildUniTable");
+        BuildUniTable(config.get(), image, list.get());
     }
     void FreeCardButtons() override
     {

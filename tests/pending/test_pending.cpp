@@ -635,6 +635,54 @@ private slots:
         QCOMPARE(sharedLines(*form->APult), QStringList());
     }
 
+    // Keys copied before the lines were numbered anew (another project
+    // opened since, here the same without its first line) are pasted with
+    // today's line numbers: no number names two lines, and the pasted key
+    // rings its line by the number the other console's key on it has.
+    void pasteTakesTodaysLineNumbers()
+    {
+        auto form = openForm();
+        QVERIFY(form);
+        TMDIChild *w0 = window(*form, 0);
+        QVERIFY(w0 && activate(*form, w0));
+        const TKlavesa copied = *form->APult->Pulty[0]->Klavesy[9];
+        QCOMPARE(int(copied.HWPozicDosky), 0);
+        QCOMPARE(int(copied.PozicLinky), 3);
+        leftClick(*form, w0->GetButton(9));
+        QCOMPARE(w0->CountMarked(), 1);
+        QTest::keyClick(w0, Qt::Key_C, Qt::ControlModifier);
+
+        const QString other = dir_.filePath(QStringLiteral("other.orv"));
+        project([](TAPult &cfg) {
+            cfg.Pulty[0]->Klavesy[0]->Reset();
+            cfg.Pulty[0]->Dosky[0]->Linky[0]->Reset();
+        })->SaveToFile(other);
+        QVERIFY(form->OpenProjectByName(other));
+        prompt_.clear();
+        checkBindings(*form);
+        const Byte today = form->APult->Pulty[0]->Klavesy[9]->NumLin;
+        QVERIFY2(today != copied.NumLin, qPrintable(QString::number(today)));
+
+        TMDIChild *w1 = window(*form, 1);
+        QVERIFY(w1 && activate(*form, w1));
+        QTest::keyClick(w1, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(prompt_.asked().isEmpty());
+        QVERIFY(w1->Moving());
+        QTest::keyClick(w1, '+');
+        QVERIFY(!w1->Moving());
+        const QStringList faults = LineNumberFaults(*form->APult);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        checkBindings(*form);
+        int pasted = -1;
+        const TPult &p1 = *form->APult->Pulty[1];
+        for (int k = 0; k < KeyCount; ++k)
+            if (IsConfiguredKey(p1.Klavesy[k].get()) && p1.Klavesy[k]->MenoKlavesy == copied.MenoKlavesy)
+                pasted = k;
+        QVERIFY(pasted >= 0);
+        QCOMPARE(int(p1.Klavesy[pasted]->NumLin), int(today));
+        QCOMPARE(int(form->ModifiedFlag), 1);
+    }
+
     // Selecting cards, lines and extended lines in both consoles, also while
     // a paste waits, changes nothing Save writes and leaves the project
     // unmarked; a bound line keeps its type whatever its card showed.

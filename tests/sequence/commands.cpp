@@ -97,6 +97,33 @@ int TRig::Weight(const TCommand &c)
     return c.weight;
 }
 
+namespace
+{
+
+QList<int> allKeys(const TMDIChild *w)
+{
+    QList<int> keys;
+    for (int k = 0; k <= w->LastKeyNumber(); ++k)
+        keys << k;
+    return keys;
+}
+
+template <std::size_t N> QStringList menuNames(QAction *(&items)[N])
+{
+    QStringList names;
+    for (QAction *a : items)
+        names << a->text().remove(u'&');
+    return names;
+}
+
+} // namespace
+
+bool TRig::ByMenu()
+{
+    return Choose(QStringLiteral("by"), {QStringLiteral("the menu"), QStringLiteral("the tool button")},
+                  [this] { return RawChance(50) ? 0 : 1; }) == 0;
+}
+
 // ---- real events ----------------------------------------------------------------------------
 
 void TRig::Click(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)
@@ -212,7 +239,13 @@ TMDIChild *TRig::ChooseWindow()
     if (all.isEmpty())
         return nullptr;
     TMDIChild *active = ActiveWindow();
-    TMDIChild *w = active && Chance(60) ? active : all[Pick(int(all.size()))];
+    QList<int> consoles;
+    for (TMDIChild *w : all)
+        consoles << w->ConsoleNo;
+    const int console = ChooseNumber(QStringLiteral("window"), consoles, [this, active, &all] {
+        return active && RawChance(60) ? int(all.indexOf(active)) : Pick(int(all.size()));
+    });
+    TMDIChild *w = all[consoles.indexOf(console)];
     Activate(w);
     return w;
 }
@@ -278,7 +311,7 @@ QString TRig::KeyName(TMDIChild *w, int key) const
 
 void TRig::MarkSomeKeys(TMDIChild *w)
 {
-    if (Chance(15)) {
+    if (Chance(QStringLiteral("mark all"), 15)) {
         PressKey(w, Qt::Key_A, Qt::ControlModifier);
         Say(QStringLiteral("Ctrl+A in Pult%1 (%2 marked)").arg(w->ConsoleNo).arg(w->CountMarked()));
         return;
@@ -287,8 +320,8 @@ void TRig::MarkSomeKeys(TMDIChild *w)
     if (named.isEmpty())
         return;
     QStringList marked;
-    for (int i = 1 + Pick(3); i > 0; --i) {
-        const int k = named[Pick(int(named.size()))];
+    for (int i = ChooseNumber(QStringLiteral("keys to click"), {1, 2, 3}); i > 0; --i) {
+        const int k = ChooseNumber(QStringLiteral("key to click"), named);
         ClickKey(w, k);
         marked << QString::number(k);
     }
@@ -330,7 +363,7 @@ TKind TRig::BindLine()
         Say(QStringLiteral("no card to bind a line of"));
         return TKind::Other;
     }
-    const int slot = cardSlots[Pick(int(cardSlots.size()))];
+    const int slot = ChooseNumber(QStringLiteral("slot"), cardSlots);
     Click(form_->GetCardButton(slot));
     QList<int> lines;
     for (int i = 0; form_->LineButtonList && i < form_->LineButtonList->size(); ++i)
@@ -340,7 +373,7 @@ TKind TRig::BindLine()
         Say(QStringLiteral("card in slot %1 shows no free line").arg(slot));
         return TKind::Edit;
     }
-    const int line = lines[Pick(int(lines.size()))];
+    const int line = ChooseNumber(QStringLiteral("line"), lines);
     Click(form_->GetLineButton(line));
     QString what = QStringLiteral("slot %1 line %2").arg(slot).arg(line);
     // A card with line types offers them in the line-type panel.
@@ -348,21 +381,36 @@ TKind TRig::BindLine()
     for (QRadioButton *r : form_->RadioButtons())
         if (r->isVisible() && r->isEnabled())
             types << r;
-    if (!types.isEmpty() && Chance(70)) {
-        QRadioButton *r = types[Pick(int(types.size()))];
-        Click(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
-        what += QStringLiteral(" as %1").arg(r->text().remove(u'&'));
+    if (!types.isEmpty()) {
+        QStringList names;
+        for (QRadioButton *r : types)
+            names << r->text().remove(u'&');
+        names << QStringLiteral("as it is");
+        const int type = Choose(QStringLiteral("line type"), names, [this, &types] {
+            return RawChance(70) ? Pick(int(types.size())) : int(types.size());
+        });
+        if (type < types.size()) {
+            QRadioButton *r = types[type];
+            Click(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+            what += QStringLiteral(" as %1").arg(names[type]);
+        }
     }
     // A line with extended lines offers them in a window of its own.
-    if (form_->rozForm && form_->rozForm->isVisible() && Chance(70)) {
+    if (form_->rozForm && form_->rozForm->isVisible()) {
         QList<TSpeedButton *> ext;
+        QStringList names;
         for (TSpeedButton *b : form_->rozForm->findChildren<TSpeedButton *>())
-            if (b->isVisible() && b->isEnabled())
+            if (b->isVisible() && b->isEnabled()) {
                 ext << b;
-        if (!ext.isEmpty()) {
-            TSpeedButton *b = ext[Pick(int(ext.size()))];
-            Click(b);
-            what += QStringLiteral(" extended line \"%1\"").arg(b->text());
+                names << b->text();
+            }
+        names << QStringLiteral("the line itself");
+        const int e = Choose(QStringLiteral("extended line"), names, [this, &ext] {
+            return RawChance(70) && !ext.isEmpty() ? Pick(int(ext.size())) : int(ext.size());
+        });
+        if (e < ext.size()) {
+            Click(ext[e]);
+            what += QStringLiteral(" extended line \"%1\"").arg(names[e]);
         }
     }
     const QList<int> free = KeysWhere(w, [w](int, TColorButton *b) {
@@ -372,7 +420,7 @@ TKind TRig::BindLine()
         Say(what + QStringLiteral(": no free key"));
         return TKind::Edit;
     }
-    const int key = free[Pick(int(free.size()))];
+    const int key = ChooseNumber(QStringLiteral("key"), free);
     Say(QStringLiteral("bind %1 to %2").arg(what, KeyName(w, key)));
     ClickKey(w, key);
     return TKind::Edit;
@@ -381,7 +429,8 @@ TKind TRig::BindLine()
 TKind TRig::MarkKeys()
 {
     TMDIChild *w = ChooseWindow();
-    switch (Pick(4)) {
+    switch (Choose(QStringLiteral("marking"), {QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Insert"),
+                                               QStringLiteral("clicks"), QStringLiteral("clicks")})) {
     case 0:
         PressKey(w, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         Say(QStringLiteral("Ctrl+Shift+A in Pult%1").arg(w->ConsoleNo));
@@ -399,9 +448,10 @@ TKind TRig::MarkKeys()
 TKind TRig::DeleteKeys()
 {
     TMDIChild *w = ChooseWindow();
-    if (w->CountMarked() == 0 || Chance(40))
+    if (w->CountMarked() == 0 || Chance(QStringLiteral("mark keys first"), 40))
         MarkSomeKeys(w);
-    const int how = Pick(3);
+    const int how =
+        Choose(QStringLiteral("delete by"), {QStringLiteral("Del"), QStringLiteral("Shift+Del"), QStringLiteral("Ctrl+Del")});
     const Qt::KeyboardModifiers mods = how == 0   ? Qt::NoModifier
                                        : how == 1 ? Qt::ShiftModifier
                                                   : Qt::ControlModifier;
@@ -414,7 +464,7 @@ TKind TRig::DeleteKeys()
 TKind TRig::CopyKeys()
 {
     TMDIChild *w = ChooseWindow();
-    if (w->CountMarked() == 0 || Chance(40))
+    if (w->CountMarked() == 0 || Chance(QStringLiteral("mark keys first"), 40))
         MarkSomeKeys(w);
     Say(QStringLiteral("Ctrl+C in Pult%1").arg(w->ConsoleNo));
     PressKey(w, Qt::Key_C, Qt::ControlModifier);
@@ -432,15 +482,19 @@ void TRig::AfterMove(TMDIChild *w)
         Say(QStringLiteral("no block to place"));
         return;
     }
-    const int target = Pick(w->LastKeyNumber() + 1);
+    const int target = ChooseNumber(QStringLiteral("block over"), allKeys(w));
     TColorButton *key = ShowKey(w, target);
     MoveMouseTo(key);
-    const int how = Pick(20);
-    if (how < 10) {
+    const int how = Choose(QStringLiteral("block"), {QStringLiteral("place"), QStringLiteral("Esc"), QStringLiteral("wait")},
+                           [this] {
+                               const int n = Pick(20);
+                               return n < 10 ? 0 : n < 13 ? 1 : 2;
+                           });
+    if (how == 0) {
         const QString name = KeyName(w, target);
         Click(key);
         Say(QStringLiteral("place the block at %1").arg(name));
-    } else if (how < 13) {
+    } else if (how == 1) {
         PressKey(w, Qt::Key_Escape);
         Say(QStringLiteral("Esc"));
     } else {
@@ -451,7 +505,8 @@ void TRig::AfterMove(TMDIChild *w)
 TKind TRig::PasteKeys()
 {
     QPointer<TMDIChild> w = ChooseWindow();
-    if (Chance(50)) {
+    if (Choose(QStringLiteral("paste by"), {QStringLiteral("Ctrl+V"), QStringLiteral("a free key's menu")},
+               [this] { return RawChance(50) ? 0 : 1; }) == 0) {
         Say(QStringLiteral("Ctrl+V in Pult%1").arg(w->ConsoleNo));
         PressKey(w, Qt::Key_V, Qt::ControlModifier);
     } else {
@@ -461,7 +516,7 @@ TKind TRig::PasteKeys()
             Say(QStringLiteral("no free key to paste at"));
             return TKind::Other;
         }
-        const int k = free[Pick(int(free.size()))];
+        const int k = ChooseNumber(QStringLiteral("menu of key"), free);
         Click(ShowKey(w, k), Qt::RightButton);
         Say(QStringLiteral("paste from the menu of %1").arg(KeyName(w, k)));
         if (!ClickMenuItem(w->PopupMenu1, w->VlozitLinky)) {
@@ -476,14 +531,15 @@ TKind TRig::PasteKeys()
 TKind TRig::MoveKeys()
 {
     QPointer<TMDIChild> w = ChooseWindow();
-    if (!w->Moving() && (w->CountMarked() == 0 || Chance(30)))
+    if (!w->Moving() && (w->CountMarked() == 0 || Chance(QStringLiteral("mark keys first"), 30)))
         MarkSomeKeys(w);
-    if (Chance(60)) {
+    if (Choose(QStringLiteral("move by"), {QStringLiteral("Ctrl+M"), QStringLiteral("a key's menu")},
+               [this] { return RawChance(60) ? 0 : 1; }) == 0) {
         Say(QStringLiteral("Ctrl+M in Pult%1").arg(w->ConsoleNo));
         PressKey(w, Qt::Key_M, Qt::ControlModifier);
     } else {
         const QList<int> marked = KeysWhere(w, [](int, TColorButton *b) { return TMDIChild::IsMarked(b); });
-        const int k = marked.isEmpty() ? w->ActiveKeyIndex : marked[Pick(int(marked.size()))];
+        const int k = marked.isEmpty() ? w->ActiveKeyIndex : ChooseNumber(QStringLiteral("menu of key"), marked);
         Click(ShowKey(w, k), Qt::RightButton);
         Say(QStringLiteral("move from the menu of %1").arg(KeyName(w, k)));
         if (!ClickMenuItem(w->PopupMenu1, w->PresuvatLinky)) {
@@ -506,10 +562,11 @@ TKind TRig::PlacePending()
         return TKind::Other;
     }
     Activate(moving);
-    const int target = Pick(moving->LastKeyNumber() + 1);
+    const int target = ChooseNumber(QStringLiteral("block over"), allKeys(moving));
     TColorButton *key = ShowKey(moving, target);
     MoveMouseTo(key);
-    if (Chance(85)) {
+    if (Choose(QStringLiteral("block"), {QStringLiteral("place"), QStringLiteral("Esc")},
+               [this] { return RawChance(85) ? 0 : 1; }) == 0) {
         Click(key);
         Say(QStringLiteral("place the pending block at %1").arg(KeyName(moving, target)));
     } else {
@@ -527,11 +584,12 @@ TKind TRig::KeyProperties()
         Say(QStringLiteral("no key for its properties"));
         return TKind::Other;
     }
-    const int k = named[Pick(int(named.size()))];
+    const int k = ChooseNumber(QStringLiteral("menu of key"), named);
     Click(ShowKey(w, k), Qt::RightButton);
     Say(QStringLiteral("properties of %1").arg(KeyName(w, k)));
-    const bool edit = Chance(70);
-    const bool ok = Chance(75);
+    const bool edit = Chance(QStringLiteral("type into the properties"), 70);
+    const bool ok = Choose(QStringLiteral("properties"), {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                           [this] { return RawChance(75) ? 0 : 1; }) == 0;
     WhenModal(QStringLiteral("Vl"), [this, edit, ok](QDialog &dialog) {
         QList<QLineEdit *> edits;
         for (QLineEdit *e : dialog.findChildren<QLineEdit *>())
@@ -572,7 +630,7 @@ TKind TRig::PlaceCard()
         Say(QStringLiteral("no empty slot"));
         return TKind::Other;
     }
-    const int slot = empty[Pick(int(empty.size()))];
+    const int slot = ChooseNumber(QStringLiteral("slot"), empty);
     Click(form_->BoardPanels[slot], Qt::RightButton);
     QList<QAction *> items;
     for (QAction *a : form_->CardTypeMenu->actions())
@@ -583,7 +641,10 @@ TKind TRig::PlaceCard()
         Say(QStringLiteral("slot %1 offers no card").arg(slot));
         return TKind::Other;
     }
-    QAction *item = items[Pick(int(items.size()))];
+    QStringList cards;
+    for (QAction *a : items)
+        cards << a->text().remove(u'&');
+    QAction *item = items[Choose(QStringLiteral("card"), cards)];
     Say(QStringLiteral("place %1 in slot %2").arg(item->text().remove(u'&')).arg(slot));
     if (!ClickMenuItem(form_->CardTypeMenu, item))
         Say(QStringLiteral("the card-type menu did not open"));
@@ -600,7 +661,7 @@ TKind TRig::RemoveCard()
         Say(QStringLiteral("no card to remove"));
         return TKind::Other;
     }
-    const int slot = cardSlots[Pick(int(cardSlots.size()))];
+    const int slot = ChooseNumber(QStringLiteral("slot"), cardSlots);
     Say(QStringLiteral("remove the card of slot %1").arg(slot));
     Click(form_->GetCardButton(slot), Qt::RightButton);
     if (!ClickMenuItem(form_->PopupMenu1, form_->Delete2))
@@ -618,7 +679,10 @@ TKind TRig::ActivateWindow()
         Say(QStringLiteral("no other console window"));
         return TKind::Other;
     }
-    TMDIChild *w = others[Pick(int(others.size()))];
+    QList<int> consoles;
+    for (TMDIChild *o : others)
+        consoles << o->ConsoleNo;
+    TMDIChild *w = others[consoles.indexOf(ChooseNumber(QStringLiteral("window"), consoles))];
     Activate(w);
     Say(QStringLiteral("activate Pult%1").arg(w->ConsoleNo));
     return TKind::Other;
@@ -632,7 +696,10 @@ TKind TRig::ShowPage()
         Say(QStringLiteral("Pult%1 has one screen").arg(w->ConsoleNo));
         return TKind::Other;
     }
-    const int page = Pick(pages);
+    QList<int> numbers;
+    for (int p = 1; p <= pages; ++p)
+        numbers << p;
+    const int page = ChooseNumber(QStringLiteral("screen"), numbers) - 1;
     QTabBar *bar = w->PageControl1->tabBar();
     Click(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
     Say(QStringLiteral("screen %1 of Pult%2").arg(page + 1).arg(w->ConsoleNo));
@@ -641,7 +708,8 @@ TKind TRig::ShowPage()
 
 TKind TRig::CopyConsole()
 {
-    const bool toOne = Chance(50);
+    const bool toOne = Choose(QStringLiteral("copy console"), {QStringLiteral("0 to 1"), QStringLiteral("1 to 0")},
+                              [this] { return RawChance(50) ? 0 : 1; }) == 0;
     Say(toOne ? QStringLiteral("copy console 0 to 1") : QStringLiteral("copy console 1 to 0"));
     ClickToolButton(toOne ? form_->sbKopirujDo1 : form_->sbKopirujDo0);
     return TKind::Edit;
@@ -650,7 +718,10 @@ TKind TRig::CopyConsole()
 TKind TRig::CloseWindow()
 {
     const QList<TMDIChild *> all = Windows();
-    TMDIChild *w = all[Pick(int(all.size()))];
+    QList<int> consoles;
+    for (TMDIChild *o : all)
+        consoles << o->ConsoleNo;
+    TMDIChild *w = all[consoles.indexOf(ChooseNumber(QStringLiteral("window"), consoles))];
     Say(QStringLiteral("close Pult%1 by its window menu").arg(w->ConsoleNo));
     for (QAction *a : w->systemMenu()->actions())
         if (a->text().remove(u'&') == QLatin1String("Close")) {
@@ -662,7 +733,8 @@ TKind TRig::CloseWindow()
 
 TKind TRig::Arrange()
 {
-    const bool tile = Chance(50);
+    const bool tile = Choose(QStringLiteral("arrange"), {QStringLiteral("Tile"), QStringLiteral("Cascade")},
+                             [this] { return RawChance(50) ? 0 : 1; }) == 0;
     Say(tile ? QStringLiteral("Window > Tile") : QStringLiteral("Window > Cascade"));
     form_->MenuClick();
     RunMenuItem(form_->Window1, tile ? form_->Tile1 : form_->Cascade1);
@@ -673,7 +745,7 @@ TKind TRig::Arrange()
 
 TKind TRig::Settings()
 {
-    if (Chance(50)) {
+    if (ByMenu()) {
         Say(QStringLiteral("File > Settings"));
         RunMenuItem(form_->File1, form_->Config1);
     } else {
@@ -685,7 +757,7 @@ TKind TRig::Settings()
 
 TKind TRig::NewProject()
 {
-    if (Chance(50)) {
+    if (ByMenu()) {
         Say(QStringLiteral("File > New"));
         RunMenuItem(form_->File1, form_->New1);
     } else {
@@ -697,7 +769,7 @@ TKind TRig::NewProject()
 
 TKind TRig::OpenProject()
 {
-    if (Chance(50)) {
+    if (ByMenu()) {
         Say(QStringLiteral("File > Open"));
         RunMenuItem(form_->File1, form_->Open1);
     } else {
@@ -715,7 +787,7 @@ TKind TRig::SaveProject()
     // Now and then the saved file is opened again: it must give back the same project.
     const QString name = form_->ProjectName;
     if (!form_->APult || form_->ModifiedFlag || !QFileInfo(name).isAbsolute() || !QFileInfo::exists(name) ||
-        !Chance(60))
+        !Chance(QStringLiteral("open it again"), 60))
         return TKind::Save;
     const QByteArray saved = WorkText(form_->APult);
     Say(QStringLiteral("open it again"));
@@ -742,7 +814,7 @@ TKind TRig::StoredCopy()
 {
     QAction *items[] = {form_->Odlozitakualnukonfiguraciu1, form_->Porovnatsodlozenoukonfiguraciou1,
                         form_->Zlucitsodlozenou1};
-    QAction *item = items[Pick(3)];
+    QAction *item = items[Choose(QStringLiteral("menu item"), menuNames(items))];
     Say(QStringLiteral("Edit > ") + item->text());
     RunMenuItem(form_->Edit1, item);
     return TKind::Edit;
@@ -751,7 +823,7 @@ TKind TRig::StoredCopy()
 TKind TRig::Import()
 {
     QAction *items[] = {form_->KonverziaACF, form_->KonverziaCFG, form_->NacitaniezUNI1};
-    QAction *item = items[Pick(3)];
+    QAction *item = items[Choose(QStringLiteral("menu item"), menuNames(items))];
     Say(QStringLiteral("File > ") + item->text());
     RunMenuItem(form_->File1, item);
     return TKind::Replace;
@@ -760,7 +832,7 @@ TKind TRig::Import()
 TKind TRig::SaveConsoleAsPc()
 {
     QAction *items[] = {form_->Uloipult0akoPC1, form_->Uloipult1akoPC1, form_->UlozitpultyakoPC1};
-    QAction *item = items[Pick(3)];
+    QAction *item = items[Choose(QStringLiteral("menu item"), menuNames(items))];
     Say(QStringLiteral("Tools > ") + item->text().remove(u'&'));
     form_->MenuClick();
     RunMenuItem(form_->Tools1, item);
@@ -769,7 +841,7 @@ TKind TRig::SaveConsoleAsPc()
 
 TKind TRig::Exit()
 {
-    if (Chance(50)) {
+    if (ByMenu()) {
         Say(QStringLiteral("File > Exit"));
         RunMenuItem(form_->File1, form_->Close1);
     } else {
@@ -786,8 +858,14 @@ bool TRig::StartHandOver(const QString &when)
     QStringList files;
     for (const QString &f : QDir(projectDir_).entryList({QStringLiteral("*.orv")}, QDir::Files))
         files << projectDir_ + QLatin1Char('/') + f;
-    const QString name = Chance(10) || files.isEmpty() ? projectDir_ + QStringLiteral("/nie.orv")
-                                                       : files[Pick(int(files.size()))];
+    QStringList names;
+    for (const QString &f : files)
+        names << QDir(dir_.path()).relativeFilePath(f);
+    names << QStringLiteral("projects/nie.orv");
+    const QString name =
+        dir_.filePath(names[Choose(QStringLiteral("file handed over"), names, [this, &files] {
+            return RawChance(10) || files.isEmpty() ? int(files.size()) : Pick(int(files.size()));
+        })]);
     Say(when + QStringLiteral("a second copy hands over %1").arg(QDir(dir_.path()).relativeFilePath(name)));
     if (when.isEmpty())
         openChosen_ = name;
@@ -813,7 +891,7 @@ void TRig::EndHandOver()
 
 TKind TRig::HandOverFile()
 {
-    senderGivesUp_ = Chance(40);
+    senderGivesUp_ = Chance(QStringLiteral("the second copy gives up"), 40);
     if (StartHandOver(QString())) {
         // The second copy waits for the answer (and may give up while a question is open).
         QByteArray answer;
@@ -846,7 +924,10 @@ TKind TRig::StartDialog()
                    {wcOpenUNI, "Open from UNI"},
                    {wcSettings, "Settings"},
                    {-1, "Cancel"}};
-    const auto &c = choices[Pick(int(std::size(choices)))];
+    QStringList names;
+    for (const auto &c : choices)
+        names << QString::fromLatin1(c.name);
+    const auto &c = choices[Choose(QStringLiteral("start dialog"), names)];
     Say(QStringLiteral("start dialog: ") + QString::fromLatin1(c.name));
     startChoice_ = c.choice;
     startShown_ = false;

@@ -46,6 +46,7 @@
 #include "tests/fixture/fixture.h"
 #include "tests/fixture/oldfiles.h"
 #include "tests/records/oldrecords.h"
+#include "windows/keyedit.h"
 #include "windows/mdichild.h"
 #include "windows/nastav.h"
 #include "windows/novypult.h"
@@ -584,15 +585,18 @@ int TRig::AnswerBox(TPrompt::Kind kind, const QString &text, TPrompt::Buttons bu
             offered << b;
     if (offered.isEmpty())
         offered << TPrompt::Ok;
-    const int answer = chooser_ ? offered[Pick(int(offered.size()))] : offered[0];
-    boxes_ << TBox{kind, text, buttons, answer};
+    QStringList names;
+    for (int b : offered)
+        names << buttonName(b);
     // Named without the run's own folder, so that a step says the same in every run.
-    Say(boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString())) + QStringLiteral(" -> ") +
-        buttonName(answer));
+    const QString box = boxName(QString(text).replace(dir_.path() + QLatin1Char('/'), QString()));
+    const int answer = offered[Choose(box, names)];
+    boxes_ << TBox{kind, text, buttons, answer};
+    Say(box + QStringLiteral(" -> ") + buttonName(answer));
     if (text == LoadStrDll(33) && answer == TPrompt::Cancel)
         saveCancelled_ = true;
     // Now and then a second copy hands a file over while the box is open.
-    if (!sender_ && !inBox_ && Chance(8)) {
+    if (!sender_ && !inBox_ && Chance(QStringLiteral("a second copy hands over meanwhile"), 8)) {
         inBox_ = true;
         if (StartHandOver(QStringLiteral("meanwhile "))) {
             QElapsedTimer clock;
@@ -631,7 +635,9 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
     } else if (dialog.acceptMode() == QFileDialog::AcceptSave) {
         choices << projectDir_ + QStringLiteral("/nova.orv") << projectDir_ + QStringLiteral("/ina.orv");
         // The name it proposes, when that is a project file of the folder.
-        if (QFileInfo(name).isAbsolute() && QFileInfo(name).absolutePath() == projectDir_)
+        // (A folder alone is no name the dialog accepts.)
+        if (QFileInfo(name).isAbsolute() && !QFileInfo(name).fileName().isEmpty() &&
+            QFileInfo(name).absolutePath() == projectDir_)
             choices << name << name;
     } else if (suffix == QLatin1String("orv") && !forcedOpen_.isEmpty()) {
         choices << forcedOpen_;
@@ -645,7 +651,16 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
     }
     const QString what = dialog.acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("save dialog")
                                                                         : QStringLiteral("open dialog");
-    if (choices.isEmpty() || (forcedOpen_.isEmpty() && Chance(15))) {
+    QStringList options;
+    for (const QString &c : choices)
+        options << QDir(dir_.path()).relativeFilePath(c);
+    options << QStringLiteral("Cancel");
+    const int chosen = Choose(what, options, [this, &choices] {
+        if (choices.isEmpty() || (forcedOpen_.isEmpty() && RawChance(15)))
+            return int(choices.size());
+        return Pick(int(choices.size()));
+    });
+    if (chosen == choices.size()) {
         Say(what + QStringLiteral(" -> Cancel"));
         if (dialog.acceptMode() == QFileDialog::AcceptSave) {
             for (const TBox &b : boxes_)
@@ -654,7 +669,7 @@ int TRig::AnswerFile(QFileDialog &dialog, QString &name)
         }
         return int(QDialog::Rejected);
     }
-    name = choices[Pick(int(choices.size()))];
+    name = choices[chosen];
     Say(what + QStringLiteral(" -> ") + QDir(dir_.path()).relativeFilePath(name));
     if (dialog.acceptMode() == QFileDialog::AcceptOpen && suffix == QLatin1String("orv"))
         openChosen_ = name;
@@ -668,20 +683,29 @@ int TRig::AnswerNewConsole(TNovyPult &dialog)
         QStringList chosen;
         for (int n = 0; n < ConsoleCount; ++n) {
             // Mostly a connected console.
-            const int type = Chance(20) ? 0 : 1 + Pick(2);
+            const int type = ChooseNumber(QStringLiteral("console %1 type").arg(n), {0, 1, 2},
+                                          [this] { return RawChance(20) ? 0 : 1 + Pick(2); });
             QGroupBox *box = n == 0 ? dialog.RadioGroup1 : dialog.RadioGroup2;
             auto *item =
                 box->findChild<QRadioButton *>(box->objectName() + QStringLiteral("Item%1").arg(type));
             if (item && item->isEnabled())
                 QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
             QSpinBox *spin = n == 0 ? dialog.SpinEdit1 : dialog.SpinEdit2;
-            if (spin && spin->isEnabled() && spin->maximum() > spin->minimum())
-                spin->setValue(spin->minimum() + Pick(spin->maximum() - spin->minimum() + 1));
+            if (spin && spin->isEnabled() && spin->maximum() > spin->minimum()) {
+                QList<int> counts;
+                for (int v = spin->minimum(); v <= spin->maximum(); ++v)
+                    counts << v;
+                spin->setValue(ChooseNumber(QStringLiteral("console %1 screens").arg(n), counts));
+            }
             chosen << QStringLiteral("console %1 type %2/%3").arg(n).arg(type).arg(spin ? spin->value() : 0);
         }
         // "Read the boards" would talk to a system: the new project is made without it.
         QPushButton *go = readOffered ? dialog.BezCitania : dialog.Nacitanie;
-        QPushButton *button = Chance(15) ? dialog.Koniec : go;
+        QPushButton *button =
+            Choose(QStringLiteral("new-console dialog"), {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                   [this] { return RawChance(15) ? 1 : 0; }) == 1
+                ? dialog.Koniec
+                : go;
         Say(QStringLiteral("new-console dialog: %1 -> %2")
                 .arg(chosen.join(QStringLiteral(", ")),
                      button == dialog.Koniec ? QStringLiteral("Cancel") : QStringLiteral("OK")));
@@ -696,46 +720,59 @@ int TRig::AnswerSettings(TNastav1 &d)
 {
     QTimer::singleShot(0, &d, [this, &d] {
         // The port list fills from the probe's threads: the same list for every run of a seed.
-        QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
+        (void)QTest::qWaitFor([&d] { return d.ProbeFinished(); }, 10000);
         QStringList did;
         TTypeGroup *groups[2] = {d.p1, d.p2};
         QSpinBox *spins[2] = {d.op1, d.op2};
-        if (Chance(60)) {
+        if (Chance(QStringLiteral("settings: console types"), 60)) {
             for (int n = 0; n < ConsoleCount; ++n) {
-                if (!groups[n]->isEnabled() || Chance(40))
+                if (!groups[n]->isEnabled() || Chance(QStringLiteral("settings: console %1 left").arg(n), 40))
                     continue;
-                const int type = Pick(3);
+                const int type = ChooseNumber(QStringLiteral("settings: console %1 type").arg(n), {0, 1, 2});
                 QRadioButton *item = groups[n]->Items[type];
                 QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
                 QSpinBox *spin = spins[n];
-                if (spin->isEnabled() && spin->maximum() > spin->minimum())
-                    spin->setValue(spin->minimum() + Pick(spin->maximum() - spin->minimum() + 1));
+                if (spin->isEnabled() && spin->maximum() > spin->minimum()) {
+                    QList<int> counts;
+                    for (int v = spin->minimum(); v <= spin->maximum(); ++v)
+                        counts << v;
+                    spin->setValue(ChooseNumber(QStringLiteral("settings: console %1 screens").arg(n), counts));
+                }
                 did << QStringLiteral("console %1 type %2, %3 screens").arg(n).arg(type).arg(spin->value());
             }
         }
-        if (d.pSystemZP->isVisible() && Chance(15)) {
+        if (d.pSystemZP->isVisible() && Chance(QStringLiteral("settings: the other system type"), 15)) {
             QRadioButton *other = d.rbZapojovac->isChecked() ? d.rbPrepojovac : d.rbZapojovac;
             QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
             did << QStringLiteral("system type %1").arg(other == d.rbPrepojovac ? 1 : 0);
         }
-        if (d.ComboBox1->count() > 0 && Chance(20)) {
+        if (d.ComboBox1->count() > 0 && Chance(QStringLiteral("settings: another port"), 20)) {
             d.ComboBox1->setFocus();
-            QTest::keyClick(d.ComboBox1, Chance(50) ? Qt::Key_Down : Qt::Key_Up);
+            const bool down = Choose(QStringLiteral("settings: port key"), {QStringLiteral("Down"), QStringLiteral("Up")},
+                                     [this] { return RawChance(50) ? 0 : 1; }) == 0;
+            QTest::keyClick(d.ComboBox1, down ? Qt::Key_Down : Qt::Key_Up);
             portChosen_ = true;
             did << QStringLiteral("port %1").arg(d.ComboBox1->currentText());
         }
-        if (Chance(15)) {
+        if (Chance(QStringLiteral("settings: key information"), 15)) {
             QTest::mouseClick(d.Vlastnosti, Qt::LeftButton, {}, QPoint(6, d.Vlastnosti->height() / 2));
             did << QStringLiteral("key information %1").arg(d.Vlastnosti->isChecked() ? "on" : "off");
         }
-        const int end = Pick(10);
+        QStringList ends{QStringLiteral("Cancel"), QStringLiteral("closed by its frame")};
+        const bool okOffered = d.BtnOK->isEnabled();
+        if (okOffered)
+            ends.prepend(QStringLiteral("OK"));
+        const QString end = ends[Choose(QStringLiteral("settings dialog"), ends, [this, okOffered] {
+            const int n = Pick(10);
+            return n < 6 && okOffered ? 0 : (n < 9 ? 0 : 1) + (okOffered ? 1 : 0);
+        })];
         QString how;
-        if (end < 6 && d.BtnOK->isEnabled()) {
+        if (end == QLatin1String("OK")) {
             how = QStringLiteral("OK");
             Say(QStringLiteral("settings: %1 -> %2")
                     .arg(did.isEmpty() ? QStringLiteral("nothing") : did.join(", "), how));
             QTest::mouseClick(d.BtnOK, Qt::LeftButton);
-        } else if (end < 9) {
+        } else if (end == QLatin1String("Cancel")) {
             how = QStringLiteral("Cancel");
             Say(QStringLiteral("settings: %1 -> %2")
                     .arg(did.isEmpty() ? QStringLiteral("nothing") : did.join(", "), how));
@@ -780,12 +817,21 @@ int TRig::AnswerStart(TWizard &dialog)
 
 bool TRig::AnswerUni(QString &name)
 {
-    if (Chance(15)) {
-        Say(QStringLiteral("UNI dialog -> Cancel"));
+    // The fixture's set, and the sets Save consoles as PC wrote beside the projects.
+    QStringList files{importDir_ + QStringLiteral("/uni/stanica.uni")};
+    for (const QString &f : QDir(projectDir_).entryList({QStringLiteral("*.uni")}, QDir::Files))
+        files << projectDir_ + QLatin1Char('/') + f;
+    QStringList options;
+    for (const QString &f : files)
+        options << QDir(dir_.path()).relativeFilePath(f);
+    options << QStringLiteral("Cancel");
+    const int chosen = Choose(QStringLiteral("UNI dialog"), options, [this, &files] {
+        return RawChance(15) ? int(files.size()) : Pick(int(files.size()));
+    });
+    Say(QStringLiteral("UNI dialog -> ") + options[chosen]);
+    if (chosen == files.size())
         return false;
-    }
-    name = importDir_ + QStringLiteral("/uni/stanica.uni");
-    Say(QStringLiteral("UNI dialog -> import/uni/stanica.uni"));
+    name = files[chosen];
     return true;
 }
 
@@ -795,6 +841,7 @@ bool TRig::Step(TChooser &chooser)
 {
     chooser_ = &chooser;
     said_.clear();
+    chosen_.clear();
     failure = TFailure();
     Settle();
 
@@ -810,15 +857,18 @@ bool TRig::Step(TChooser &chooser)
                 total += w;
             }
         }
-    int ticket = Pick(total);
-    const TCommand *command = usable.last().first;
-    for (const auto &[c, w] : usable) {
-        if (ticket < w) {
-            command = c;
-            break;
-        }
-        ticket -= w;
-    }
+    QStringList names;
+    for (const auto &[c, w] : usable)
+        names << QString::fromLatin1(c->name);
+    const TCommand *command = usable[Choose(QStringLiteral("command"), names, [this, &usable, total] {
+                                  int ticket = Pick(total);
+                                  for (qsizetype i = 0; i < usable.size(); ++i) {
+                                      if (ticket < usable[i].second)
+                                          return int(i);
+                                      ticket -= usable[i].second;
+                                  }
+                                  return int(usable.size() - 1);
+                              })].first;
     TPhase phase = BeginPhase();
     const TKind kind = (this->*command->run)();
     StopWatching();
@@ -845,6 +895,7 @@ bool TRig::Step(TChooser &chooser)
     }
 
     lastStep = said_.join(QStringLiteral("; "));
+    lastChoices = chosen_;
     chooser_ = nullptr;
 
     // After Exit the engineer starts the program again.
@@ -921,12 +972,46 @@ void TRig::Tick()
     }
 }
 
+int TRig::Choose(const QString &what, const QStringList &offered, const std::function<int()> &random)
+{
+    if (offered.isEmpty())
+        return -1;
+    // A case keeps a choice as "what: option", split at its last ": ".
+    QStringList options = offered;
+    for (QString &o : options)
+        o.replace(QLatin1String(": "), QLatin1String(":"));
+    int index = 0;
+    if (chooser_ && chooser_->Named(what, options, index))
+        index = std::max(index, 0);
+    else
+        index = std::clamp(random ? random() : Pick(int(options.size())), 0, int(options.size() - 1));
+    chosen_ << TChoice{what, options[index]};
+    return index;
+}
+
+bool TRig::Chance(const QString &what, int percent)
+{
+    return Choose(what, {QStringLiteral("yes"), QStringLiteral("no")},
+                  [this, percent] { return RawChance(percent) ? 0 : 1; }) == 0;
+}
+
+int TRig::ChooseNumber(const QString &what, const QList<int> &numbers, const std::function<int()> &random)
+{
+    QStringList options;
+    for (int n : numbers)
+        options << QString::number(n);
+    const int index = Choose(what, options, random);
+    return index < 0 ? -1 : numbers[index];
+}
+
 bool TRig::Fail(const QString &check, const QString &detail)
 {
     if (ignored.contains(check))
         return true;
+    // Named without the run's own folder, so that a failure reads the same
+    // in every run (a shrink looks for the same failure).
     if (failure.check.isEmpty())
-        failure = TFailure{check, detail};
+        failure = TFailure{check, QString(detail).replace(dir_.path() + QLatin1Char('/'), QString())};
     return false;
 }
 
@@ -990,6 +1075,35 @@ bool TRig::Check(const TState &before, TKind kind)
         return Fail(QStringLiteral("windows"),
                     QStringLiteral("shown %1, the consoles are %2")
                         .arg(after.windows.join(u' '), ExpectedWindows().join(u' ')));
+
+    // A block that waits to be placed holds its console as it is: a change
+    // from outside the window ends the wait, so the window never shows keys
+    // the console no longer has.
+    for (TMDIChild *w : Windows()) {
+        const auto *editor =
+            w->findChild<const TKeyEditor *>(QStringLiteral("KeyEditor"), Qt::FindDirectChildrenOnly);
+        if (!cfg || !editor || !editor->Moving())
+            continue;
+        const TKeyBinding binding(cfg, w->ConsoleNo, {});
+        const TBlockMover &mover = *editor->Mover();
+        if (!mover.Stale(binding) && mover.Last == w->LastKeyNumber())
+            continue;
+        QString first;
+        const TPult *p = cfg->Pulty[w->ConsoleNo].get();
+        for (int k = 0; p && k < KeyCount && first.isEmpty(); ++k) {
+            const TKlavesa *now = p->Klavesy[k].get();
+            const TKlavesa *held = mover.KeysA()[k].get();
+            if (IsConfiguredKey(now) != IsConfiguredKey(held) ||
+                (now && held && (now->MenoKlavesy != held->MenoKlavesy || now->MenoLinky != held->MenoLinky)))
+                first = QStringLiteral(" (first key %1: \"%2\", the console's \"%3\")")
+                            .arg(k)
+                            .arg(held ? held->MenoKlavesy : QString(), now ? now->MenoKlavesy : QString());
+        }
+        return Fail(QStringLiteral("pending block"),
+                    QStringLiteral("the block waiting in Pult%1 holds a console that changed since%2")
+                        .arg(w->ConsoleNo)
+                        .arg(first));
+    }
 
     // 3. Honest saved state.
     if (after.alive && after.unsaved && !form_->ModifiedFlag)

@@ -109,6 +109,7 @@ public:
     bool trace = false;  // print what each step changed
     bool live = false;   // print each action as it happens (a run that dies shows how far it came)
     QString lastStep;
+    QList<TChoice> lastChoices;
 
     bool Step(TChooser &chooser);
 
@@ -149,9 +150,18 @@ private:
     QStringList ExpectedWindows() const;
 
     // ---- real events (commands.cpp) -----------------------------------------------------
-    // Outside a step (the program starting) every choice is the first one.
+    // Every choice is named (what is chosen, the option taken), so that a
+    // corpus case replays it by name; a seeded run picks it with `random`
+    // (the raw picks below; none: every option alike). Outside a step (the
+    // program starting) every pick is the first option.
+    int Choose(const QString &what, const QStringList &options, const std::function<int()> &random = {});
+    bool Chance(const QString &what, int percent);
+    // One of the numbers (keys, slots, lines), by its number.
+    int ChooseNumber(const QString &what, const QList<int> &numbers, const std::function<int()> &random = {});
+    // The menu or the tool button, alike.
+    bool ByMenu();
     int Pick(int count) { return chooser_ && count > 1 ? chooser_->Pick(count) : 0; }
-    bool Chance(int percent) { return Pick(100) < percent; }
+    bool RawChance(int percent) { return Pick(100) < percent; }
     void Click(QWidget *w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
                QPoint at = QPoint(-1, -1));
     void MoveMouseTo(QWidget *w);
@@ -215,6 +225,7 @@ private:
 
     // ---- state ----------------------------------------------------------------------------
     TChooser *chooser_ = nullptr;
+    QList<TChoice> chosen_; // the choices of this step
     QTemporaryDir dir_;
     QString programDir_, projectDir_, importDir_, scratchDir_, socketPath_;
     std::unique_ptr<PtyPeer> port_; // COM2: a port the settings can offer

@@ -16,6 +16,12 @@
 namespace sequence
 {
 
+// One choice of a step: what was chosen, and the option taken.
+struct TChoice {
+    QString what;
+    QString option;
+};
+
 // Where the choices come from.
 class TChooser
 {
@@ -24,6 +30,40 @@ public:
     // A number from 0 to count - 1 (count > 0).
     virtual int Pick(int count) = 0;
     bool Chance(int percent) { return Pick(100) < percent; }
+    // A chooser that replays recorded choices answers by name: index is the
+    // option it recorded for `what` (-1 when none of the options is that
+    // one). False: the choice is picked (Pick).
+    virtual bool Named(const QString &what, const QStringList &options, int &index)
+    {
+        Q_UNUSED(what);
+        Q_UNUSED(options);
+        Q_UNUSED(index);
+        return false;
+    }
+};
+
+// Replays the choices one step recorded, by their names, so that a program
+// change which moves no choice of the step leaves the step as it was. What
+// goes otherwise (an option no longer offered, a question not recorded, a
+// recorded one not asked) is noted: the step then no longer does what it did.
+class TScriptedChooser : public TChooser
+{
+public:
+    explicit TScriptedChooser(const QList<TChoice> &script) : script_(script) {}
+    // Every choice of a step is named: a choice without a name is a fault of the test.
+    int Pick(int count) override;
+    bool Named(const QString &what, const QStringList &options, int &index) override;
+    // Found while the step ran; empty when every choice was there.
+    QString Mismatch() const { return mismatch_; }
+    // Recorded choices the step did not ask for; empty when none.
+    QString Unasked() const;
+
+private:
+    void note(const QString &text);
+    QList<TChoice> script_;
+    int next_ = 0;
+    QList<int> skipped_;
+    QString mismatch_;
 };
 
 // The choices of one step of a seeded run: they depend on the seed and the
@@ -70,6 +110,8 @@ public:
     bool Step(TChooser &chooser);
     // What the last step did, in the user's words.
     QString LastStep() const;
+    // The choices the last step made, in order.
+    QList<TChoice> LastChoices() const;
     const TFailure &Failure() const;
 
 private:

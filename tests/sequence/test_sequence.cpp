@@ -1,28 +1,33 @@
 // The command-sequence test. Each seed is one run of the real main window,
 // made in a process of its own so that a crash or a sanitizer report is a
 // finding like any failed check. A failing run is replayed from its seed with
-// steps left out until no step can go, and the shortest sequence is printed.
+// steps left out until no step can go, and the shortest sequence is printed,
+// also as a case of the regression corpus (corpus.txt), which ctest replays.
 //
-//   test_sequence [--awaiting]                     the fixed seeds and the corpus (ctest);
+//   test_sequence [--awaiting] [--corpus FILE]     the fixed seeds and the corpus (ctest);
 //                                                  --awaiting: the cases that wait for a mend
-//   test_sequence --case NAME                      one case of the corpus
+//   test_sequence --case NAME [--corpus FILE]      one case of the corpus
 //   test_sequence --long [-t SECONDS] [-j JOBS] [--steps N] [--first SEED] [--ignore CHECKS]
 //                                                  new seeds until the time is up
 //   test_sequence --shrink SEED [--steps N | --only 0,3,7] [-j JOBS]
-//                                                  one seed, shrunk when it fails
+//   test_sequence --shrink-case NAME [--corpus FILE] [--only 3,7] [-j JOBS]
+//                                                  one seed or case, shrunk when it fails
 //   test_sequence --run SEED [--steps N | --only 0,3,7] [--trace]
+//   test_sequence --play NAME [--corpus FILE] [--only 3,7] [--trace]
 //                                                  one run in this process, step by step
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include "tests/sequence/sequence.h"
 
@@ -39,9 +44,114 @@ void out(const QString &line)
     std::fflush(stdout);
 }
 
+// ---- the regression corpus ------------------------------------------------------------------
+//
+// The shortest sequence of every fault found, kept in corpus.txt beside this
+// file and replayed by ctest. A case is its steps' choices by name (the
+// command, the window, the key number, the answer to a question): a program
+// change that moves no choice of the case leaves it as it was. A case passes
+// when its run passes every check and each step makes the choices it
+// recorded and no others: a choice no longer offered, a question the case
+// does not answer or one it answers that is no longer asked means that the
+// case may guard nothing any more, so it fails until it is recorded again.
+
+struct TStep {
+    int number = 0;
+    QString did;                     // what it did, in the user's words
+    QList<sequence::TChoice> choices; // what it chose
+};
+
+struct TCase {
+    QString name;
+    QList<TStep> steps;
+    bool awaiting = false;
+};
+
+QString defaultCorpus()
+{
+    return QStringLiteral(KELVARA_SOURCE_DIR "/tests/sequence/corpus.txt");
+}
+
+// Cases whose fault is not mended yet follow the line "[awaiting]".
+QList<TCase> loadCorpus(const QString &name, QString &error)
+{
+    QList<TCase> cases;
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("%1: %2").arg(name, f.errorString());
+        return cases;
+    }
+    static const QRegularExpression stepLine(QStringLiteral("^step (\\d+): (.*)$"));
+    static const QRegularExpression choiceLine(QStringLiteral("^- (.*): (.*)$"));
+    bool awaiting = false;
+    int number = 0;
+    for (QString line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        ++number;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("why:")))
+            continue;
+        if (line == QLatin1String("[awaiting]")) {
+            awaiting = true;
+        } else if (line.startsWith(QLatin1String("case "))) {
+            cases << TCase{line.mid(5).trimmed(), {}, awaiting};
+        } else if (const auto m = stepLine.match(line); m.hasMatch() && !cases.isEmpty()) {
+            cases.last().steps << TStep{m.captured(1).toInt(), m.captured(2), {}};
+        } else if (const auto m = choiceLine.match(line);
+                   m.hasMatch() && !cases.isEmpty() && !cases.last().steps.isEmpty()) {
+            cases.last().steps.last().choices << sequence::TChoice{m.captured(1), m.captured(2)};
+        } else {
+            error = QStringLiteral("%1 line %2: \"%3\" is no case, step or choice line").arg(name).arg(number).arg(line);
+            return {};
+        }
+    }
+    for (const TCase &c : cases) {
+        QList<int> numbers;
+        for (const TStep &s : c.steps) {
+            if (s.choices.isEmpty() || numbers.contains(s.number)) {
+                error = QStringLiteral("%1: case %2, step %3: each step has its own number and its choices")
+                            .arg(name, c.name)
+                            .arg(s.number);
+                return {};
+            }
+            numbers << s.number;
+        }
+        if (c.steps.isEmpty()) {
+            error = QStringLiteral("%1: case %2 has no step").arg(name, c.name);
+            return {};
+        }
+    }
+    return cases;
+}
+
+const TCase *findCase(const QList<TCase> &cases, const QString &name)
+{
+    for (const TCase &c : cases)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// A case as the corpus keeps it.
+QStringList caseLines(const QString &name, const QString &why, const QList<TStep> &steps)
+{
+    QStringList lines{QStringLiteral("case ") + name, QStringLiteral("  why: ") + why};
+    for (const TStep &s : steps) {
+        lines << QStringLiteral("  step %1: %2").arg(s.number).arg(s.did);
+        for (const sequence::TChoice &c : s.choices)
+            lines << QStringLiteral("    - %1: %2").arg(c.what, c.option);
+    }
+    return lines;
+}
+
 // ---- one run in this process -------------------------------------------------------------
 
-int runHere(std::uint64_t seed, const QList<int> &steps, const QStringList &ignored, bool trace)
+// One step of a run here: its number, and the chooser that makes its choices.
+struct TPlanned {
+    int number;
+    std::function<std::unique_ptr<sequence::TChooser>()> chooser;
+};
+
+int runHere(const QList<TPlanned> &plan, const QStringList &ignored, bool trace)
 {
     sequence::TSession session;
     session.Ignore(ignored);
@@ -51,21 +161,57 @@ int runHere(std::uint64_t seed, const QList<int> &steps, const QStringList &igno
         out(QStringLiteral("RESULT fail set-up: the program could not be started"));
         return 3;
     }
-    for (int step : steps) {
-        sequence::TSeededChooser chooser(seed, step);
+    for (const TPlanned &step : plan) {
+        const std::unique_ptr<sequence::TChooser> chooser = step.chooser();
         QElapsedTimer clock;
         clock.start();
-        const bool passed = session.Step(chooser);
-        out(QStringLiteral("STEP %1: %2").arg(step).arg(session.LastStep()));
+        const bool passed = session.Step(*chooser);
+        out(QStringLiteral("STEP %1: %2").arg(step.number).arg(session.LastStep()));
+        for (const sequence::TChoice &c : session.LastChoices())
+            out(QStringLiteral("  = %1: %2").arg(c.what, c.option));
         if (trace)
             out(QStringLiteral("  %1 ms").arg(clock.elapsed()));
+        const auto *script = dynamic_cast<const sequence::TScriptedChooser *>(chooser.get());
+        // A step that went otherwise than recorded ran another sequence: its
+        // verdict is that, also when a check failed after it.
+        if (script && !script->Mismatch().isEmpty()) {
+            out(QStringLiteral("RESULT fail replay: step %1 no longer does what it did: %2")
+                    .arg(step.number)
+                    .arg(script->Mismatch()));
+            return 3;
+        }
         if (!passed) {
             out(QStringLiteral("RESULT fail %1: %2").arg(session.Failure().check, session.Failure().detail));
+            return 3;
+        }
+        if (script && !script->Unasked().isEmpty()) {
+            out(QStringLiteral("RESULT fail replay: step %1 no longer does what it did: %2")
+                    .arg(step.number)
+                    .arg(script->Unasked()));
             return 3;
         }
     }
     out(QStringLiteral("RESULT ok"));
     return 0;
+}
+
+QList<TPlanned> seededPlan(std::uint64_t seed, const QList<int> &steps)
+{
+    QList<TPlanned> plan;
+    for (int n : steps)
+        plan << TPlanned{n, [seed, n] { return std::make_unique<sequence::TSeededChooser>(seed, n); }};
+    return plan;
+}
+
+QList<TPlanned> casePlan(const TCase &c, const QList<int> &only)
+{
+    QList<TPlanned> plan;
+    for (const TStep &s : c.steps)
+        if (only.isEmpty() || only.contains(s.number)) {
+            const QList<sequence::TChoice> script = s.choices;
+            plan << TPlanned{s.number, [script] { return std::make_unique<sequence::TScriptedChooser>(script); }};
+        }
+    return plan;
 }
 
 // ---- runs in child processes ---------------------------------------------------------------
@@ -75,9 +221,34 @@ struct TOutcome {
     QString check; // what failed: a check's name, or "crash"
     QString detail;
     int failedStep = -1;
-    QList<QPair<int, QString>> steps; // the steps that ran, with what they did
-    QStringList dying;                // what the step a run died in had done
+    QList<TStep> steps; // the steps that ran, with what they did and chose
+    QStringList dying;  // what the step a run died in had done
 };
+
+// What a run replays: a seed's steps, or a case's.
+struct TSource {
+    std::uint64_t seed = 0;
+    QString caseName; // empty: the seed
+    QString corpus;
+    QString Name() const
+    {
+        return caseName.isEmpty() ? QStringLiteral("seed %1").arg(seed) : QStringLiteral("case ") + caseName;
+    }
+    QStringList Arguments() const
+    {
+        if (caseName.isEmpty())
+            return {QStringLiteral("--run"), QString::number(seed)};
+        return {QStringLiteral("--play"), caseName, QStringLiteral("--corpus"), corpus};
+    }
+};
+
+QString onlyList(const QList<int> &steps)
+{
+    QStringList s;
+    for (int n : steps)
+        s << QString::number(n);
+    return s.join(u',');
+}
 
 class TRunner
 {
@@ -90,15 +261,12 @@ public:
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    QProcess *Start(std::uint64_t seed, const QList<int> &steps)
+    QProcess *Start(const TSource &source, const QList<int> &steps)
     {
-        QStringList only;
-        for (int s : steps)
-            only << QString::number(s);
         auto *p = new QProcess;
         p->setProcessEnvironment(environment_);
-        QStringList arguments{QStringLiteral("--run"), QString::number(seed), QStringLiteral("--only"),
-                              only.join(u',')};
+        QStringList arguments = source.Arguments();
+        arguments << QStringLiteral("--only") << onlyList(steps);
         if (!ignored_.isEmpty())
             arguments << QStringLiteral("--ignore") << ignored_.join(u',');
         p->start(program_, arguments);
@@ -113,13 +281,16 @@ public:
         const QString text = QString::fromLocal8Bit(p->readAllStandardOutput());
         const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
         static const QRegularExpression stepLine(QStringLiteral("^STEP (\\d+): (.*)$"));
+        static const QRegularExpression choiceLine(QStringLiteral("^  = (.*): (.*)$"));
         bool ended = false;
         for (const QString &line : text.split(u'\n')) {
             if (line.startsWith(QLatin1String("  > "))) {
                 o.dying << line.mid(4);
             } else if (const auto m = stepLine.match(line); m.hasMatch()) {
                 o.dying.clear();
-                o.steps << qMakePair(m.captured(1).toInt(), m.captured(2));
+                o.steps << TStep{m.captured(1).toInt(), m.captured(2), {}};
+            } else if (const auto m = choiceLine.match(line); m.hasMatch() && !o.steps.isEmpty()) {
+                o.steps.last().choices << sequence::TChoice{m.captured(1), m.captured(2)};
             } else if (line == QLatin1String("RESULT ok")) {
                 ended = o.passed = true;
             } else if (line.startsWith(QLatin1String("RESULT fail "))) {
@@ -128,7 +299,7 @@ public:
                 const qsizetype colon = rest.indexOf(QLatin1String(": "));
                 o.check = rest.left(colon);
                 o.detail = rest.mid(colon + 2);
-                o.failedStep = o.steps.isEmpty() ? -1 : o.steps.last().first;
+                o.failedStep = o.steps.isEmpty() ? -1 : o.steps.last().number;
             }
         }
         if (p->error() == QProcess::FailedToStart) {
@@ -155,7 +326,7 @@ public:
         return o;
     }
 
-    TOutcome Run(std::uint64_t seed, const QList<int> &steps) { return Finish(Start(seed, steps)); }
+    TOutcome Run(const TSource &source, const QList<int> &steps) { return Finish(Start(source, steps)); }
 
 private:
     QString program_;
@@ -193,7 +364,7 @@ QList<int> upToFailure(const QList<int> &steps, const TOutcome &o)
         return steps.mid(0, steps.indexOf(o.failedStep) + 1);
     if (o.failedStep == -2) {
         // A crash: every step up to the one after the last that finished.
-        const int done = o.steps.isEmpty() ? -1 : int(steps.indexOf(o.steps.last().first));
+        const int done = o.steps.isEmpty() ? -1 : int(steps.indexOf(o.steps.last().number));
         return steps.mid(0, done + 2);
     }
     return steps;
@@ -203,7 +374,8 @@ QList<int> upToFailure(const QList<int> &steps, const TOutcome &o)
 // same way. The candidates of one chunk size run `jobs` at a time; the first
 // in order that fails the same way is taken, so the result is that of one run
 // after another.
-TOutcome shrink(TRunner &runner, std::uint64_t seed, QList<int> steps, TOutcome failed, QList<int> &kept, int jobs)
+TOutcome shrink(TRunner &runner, const TSource &source, QList<int> steps, TOutcome failed, QList<int> &kept,
+                int jobs)
 {
     steps = upToFailure(steps, failed);
     int chunks = 2;
@@ -221,7 +393,7 @@ TOutcome shrink(TRunner &runner, std::uint64_t seed, QList<int> steps, TOutcome 
         int next = 0, judged = 0;
         while (judged < candidates.size() && !smaller) {
             while (next < candidates.size() && running.size() < std::max(1, jobs))
-                running << runner.Start(seed, candidates[next++]);
+                running << runner.Start(source, candidates[next++]);
             const TOutcome o = TRunner::Finish(running.takeFirst());
             if (!o.passed && findingOf(o) == findingOf(failed)) {
                 steps = upToFailure(candidates[judged], o);
@@ -246,159 +418,65 @@ TOutcome shrink(TRunner &runner, std::uint64_t seed, QList<int> steps, TOutcome 
     return failed;
 }
 
-QString onlyList(const QList<int> &steps)
-{
-    QStringList s;
-    for (int n : steps)
-        s << QString::number(n);
-    return s.join(u',');
-}
-
-QStringList caseLines(const QString &name, std::uint64_t seed, const QList<int> &steps,
-                      const QList<QPair<int, QString>> &did);
-
-void report(TRunner &runner, std::uint64_t seed, const QList<int> &steps, const TOutcome &failed,
+void report(TRunner &runner, const TSource &source, const QList<int> &steps, const TOutcome &failed,
             const QString &program, int jobs)
 {
-    out(QStringLiteral("seed %1 fails \"%2\": %3").arg(seed).arg(failed.check, failed.detail));
+    out(QStringLiteral("%1 fails \"%2\": %3").arg(source.Name(), failed.check, failed.detail));
     if (failed.check == QLatin1String("no run"))
         return;
     out(QStringLiteral("  shrinking..."));
     QList<int> kept;
-    const TOutcome shortest = shrink(runner, seed, steps, failed, kept, jobs);
+    const TOutcome shortest = shrink(runner, source, steps, failed, kept, jobs);
     out(QStringLiteral("  shortest sequence, %1 steps, fails \"%2\": %3")
             .arg(kept.size())
             .arg(shortest.check, shortest.detail));
-    for (const auto &[n, text] : shortest.steps)
-        out(QStringLiteral("    step %1: %2").arg(n).arg(text));
+    for (const TStep &s : shortest.steps)
+        out(QStringLiteral("    step %1: %2").arg(s.number).arg(s.did));
     if (shortest.check == QLatin1String("crash") && shortest.steps.size() < kept.size())
         out(QStringLiteral("    step %1: %2 (the program died here)")
                 .arg(kept.value(shortest.steps.size()))
                 .arg(shortest.dying.join(QStringLiteral("; "))));
-    out(QStringLiteral("  replay: %1 --run %2 --only %3").arg(program).arg(seed).arg(onlyList(kept)));
+    out(QStringLiteral("  replay: %1 %2 --only %3").arg(program, source.Arguments().join(u' '), onlyList(kept)));
     if (shortest.check != QLatin1String("crash") && shortest.steps.size() == kept.size()) {
         out(QStringLiteral("  as a corpus case:"));
-        for (const QString &line : caseLines(QStringLiteral("NAME"), seed, kept, shortest.steps))
+        const QString why = QStringLiteral("WHY (%1, \"%2\": %3)").arg(source.Name(), shortest.check, shortest.detail);
+        for (const QString &line : caseLines(QStringLiteral("NAME"), why, shortest.steps))
             out(QStringLiteral("    ") + line);
     }
 }
 
-// ---- the regression corpus ------------------------------------------------------------------
-//
-// The shortest sequence of every fault found, kept in corpus.txt beside this
-// file and replayed by ctest. A case passes when its run passes and each step
-// still does what it did when the case was recorded: a step that does
-// something else means the generator changed under the case, which then
-// guards nothing until it is found and recorded again.
-
-struct TCase {
-    QString name;
-    std::uint64_t seed = 0;
-    QList<int> steps;
-    QStringList did; // what each step did
-    bool awaiting = false;
-};
-
-QString corpusFile()
+QList<int> stepNumbers(const TCase &c)
 {
-    return QStringLiteral(KELVARA_SOURCE_DIR "/tests/sequence/corpus.txt");
+    QList<int> numbers;
+    for (const TStep &s : c.steps)
+        numbers << s.number;
+    return numbers;
 }
 
-// Cases whose fault is not mended yet follow the line "[awaiting]".
-QList<TCase> loadCorpus(const QString &name, QString &error)
-{
-    QList<TCase> cases;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QStringLiteral("%1: %2").arg(name, f.errorString());
-        return cases;
-    }
-    static const QRegularExpression runLine(QStringLiteral("^run (\\d+) ([\\d,]+)$"));
-    static const QRegularExpression stepLine(QStringLiteral("^step (\\d+): (.*)$"));
-    bool awaiting = false;
-    int number = 0;
-    for (QString line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        ++number;
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("why:")))
-            continue;
-        if (line == QLatin1String("[awaiting]")) {
-            awaiting = true;
-        } else if (line.startsWith(QLatin1String("case "))) {
-            cases << TCase{line.mid(5).trimmed(), 0, {}, {}, awaiting};
-        } else if (const auto m = runLine.match(line); m.hasMatch() && !cases.isEmpty()) {
-            cases.last().seed = m.captured(1).toULongLong();
-            for (const QString &n : m.captured(2).split(u',', Qt::SkipEmptyParts))
-                cases.last().steps << n.toInt();
-        } else if (const auto m = stepLine.match(line); m.hasMatch() && !cases.isEmpty()) {
-            cases.last().did << m.captured(2);
-        } else {
-            error = QStringLiteral("%1 line %2: \"%3\" is no case, run or step line").arg(name).arg(number).arg(line);
-            return {};
-        }
-    }
-    for (const TCase &c : cases)
-        if (c.steps.isEmpty() || c.steps.size() != c.did.size()) {
-            error = QStringLiteral("%1: case %2 needs a run line and one step line for each of its steps")
-                        .arg(name, c.name);
-            return {};
-        }
-    return cases;
-}
-
-// Empty when the case passed and replayed as recorded; else what went
-// otherwise. A step is told by the command it chose (its text up to the first
-// "; "): the questions that follow may differ where the case's fault is mended.
-QString judgeCase(const TCase &c, const TOutcome &o)
-{
-    if (!o.passed)
-        return QStringLiteral("fails \"%1\": %2").arg(o.check, o.detail);
-    const auto chosen = [](const QString &did) { return did.section(QStringLiteral("; "), 0, 0); };
-    for (qsizetype i = 0; i < c.did.size(); ++i) {
-        const QString did = o.steps.value(i).second;
-        if (chosen(did) != chosen(c.did[i]))
-            return QStringLiteral("step %1 no longer does what it did: \"%2\", recorded \"%3\"")
-                .arg(c.steps[i])
-                .arg(did, c.did[i]);
-    }
-    return QString();
-}
-
-// A case as the corpus keeps it.
-QStringList caseLines(const QString &name, std::uint64_t seed, const QList<int> &steps,
-                      const QList<QPair<int, QString>> &did)
-{
-    QStringList only;
-    for (int n : steps)
-        only << QString::number(n);
-    QStringList lines{QStringLiteral("case ") + name, QStringLiteral("  run %1 %2").arg(seed).arg(only.join(u','))};
-    for (const auto &[n, text] : did)
-        lines << QStringLiteral("  step %1: %2").arg(n).arg(text);
-    return lines;
-}
-
-int runFixed(const QString &program, bool awaiting, const QString &only)
+int runFixed(const QString &program, const QString &corpus, bool awaiting, const QString &only)
 {
     QString error;
-    const QList<TCase> corpus = loadCorpus(corpusFile(), error);
+    const QList<TCase> cases = loadCorpus(corpus, error);
     if (!error.isEmpty()) {
         out(QStringLiteral("corpus: ") + error);
         return 1;
     }
     // What runs: the fixed seeds and the corpus's cases, or those waiting for a mend, or one case.
     struct TJob {
-        QString name;
-        std::uint64_t seed;
+        TSource source;
         QList<int> steps;
-        const TCase *recorded; // none: a fixed seed
     };
     QList<TJob> jobs;
     if (only.isEmpty() && !awaiting)
         for (std::uint64_t seed : FixedSeeds)
-            jobs << TJob{QStringLiteral("seed %1").arg(seed), seed, firstSteps(FixedSteps), nullptr};
-    for (const TCase &c : corpus)
+            jobs << TJob{TSource{seed, {}, {}}, firstSteps(FixedSteps)};
+    for (const TCase &c : cases)
         if (only.isEmpty() ? c.awaiting == awaiting : c.name == only)
-            jobs << TJob{QStringLiteral("case ") + c.name, c.seed, c.steps, &c};
+            jobs << TJob{TSource{0, c.name, corpus}, stepNumbers(c)};
+    if (jobs.isEmpty() && awaiting) {
+        out(QStringLiteral("no case waits for a mend"));
+        return 0;
+    }
     if (jobs.isEmpty()) {
         out(QStringLiteral("no case named ") + only);
         return 1;
@@ -413,7 +491,7 @@ int runFixed(const QString &program, bool awaiting, const QString &only)
     QList<QPair<int, TOutcome>> done;
     for (int i = 0; i < jobs.size() || !running.isEmpty();) {
         while (i < jobs.size() && running.size() < 2) {
-            running << qMakePair(i, runner.Start(jobs[i].seed, jobs[i].steps));
+            running << qMakePair(i, runner.Start(jobs[i].source, jobs[i].steps));
             ++i;
         }
         const auto [job, process] = running.takeFirst();
@@ -421,19 +499,22 @@ int runFixed(const QString &program, bool awaiting, const QString &only)
     }
     for (const auto &[index, o] : done) {
         const TJob &job = jobs[index];
-        if (!job.recorded) {
-            out(QStringLiteral("%1: %2 steps, %3").arg(job.name).arg(o.steps.size()).arg(o.passed ? "passed" : "FAILED"));
-            if (!o.passed) {
-                ++failures;
-                report(runner, job.seed, job.steps, o, program, 2);
-            }
+        out(QStringLiteral("%1: %2 steps, %3")
+                .arg(job.source.Name())
+                .arg(o.steps.size())
+                .arg(o.passed ? QStringLiteral("passed")
+                              : QStringLiteral("FAILED \"%1\": %2").arg(o.check, o.detail)));
+        if (o.passed)
             continue;
-        }
-        const QString wrong = judgeCase(*job.recorded, o);
-        out(QStringLiteral("%1: %2").arg(job.name, wrong.isEmpty() ? QStringLiteral("passed") : QStringLiteral("FAILED, ") + wrong));
-        if (!wrong.isEmpty()) {
-            ++failures;
-            out(QStringLiteral("  replay: %1 --run %2 --only %3").arg(program).arg(job.seed).arg(onlyList(job.steps)));
+        ++failures;
+        out(QStringLiteral("  replay: %1 %2 --only %3 --trace")
+                .arg(program, job.source.Arguments().join(u' '), onlyList(job.steps)));
+        if (!job.source.caseName.isEmpty() && o.check == QLatin1String("replay")) {
+            // What the case's steps do now, to record it again once it is
+            // shown to guard its fault (put the fault back: it must fail).
+            out(QStringLiteral("  the case as it runs now:"));
+            for (const TStep &s : o.steps)
+                out(QStringLiteral("    step %1: %2").arg(s.number).arg(s.did));
         }
     }
     out(QStringLiteral("%1 runs, %2 failed, %3 s").arg(jobs.size()).arg(failures).arg(clock.elapsed() / 1000));
@@ -449,10 +530,11 @@ int runLong(const QString &program, int seconds, int jobs, int steps, std::uint6
     QList<QPair<std::uint64_t, QProcess *>> running;
     QStringList shrunk; // the checks whose shortest sequence was printed
     int runs = 0, failures = 0;
+    qint64 stepsRun = 0;
     std::uint64_t next = first;
     while (clock.elapsed() < qint64(seconds) * 1000 || !running.isEmpty()) {
         while (clock.elapsed() < qint64(seconds) * 1000 && running.size() < jobs) {
-            running << qMakePair(next, runner.Start(next, firstSteps(steps)));
+            running << qMakePair(next, runner.Start(TSource{next, {}, {}}, firstSteps(steps)));
             ++next;
         }
         if (running.isEmpty())
@@ -460,6 +542,7 @@ int runLong(const QString &program, int seconds, int jobs, int steps, std::uint6
         const auto [seed, process] = running.takeFirst();
         const TOutcome o = TRunner::Finish(process);
         ++runs;
+        stepsRun += o.steps.size();
         if (o.passed)
             continue;
         ++failures;
@@ -468,16 +551,25 @@ int runLong(const QString &program, int seconds, int jobs, int steps, std::uint6
             continue;
         }
         shrunk << kindOf(o);
-        report(runner, seed, firstSteps(steps), o, program, jobs);
+        report(runner, TSource{seed, {}, {}}, firstSteps(steps), o, program, jobs);
     }
-    out(QStringLiteral("%1 runs of %2 steps (seeds %3 to %4), %5 failed, %6 s")
+    out(QStringLiteral("%1 runs of %2 steps (seeds %3 to %4), %5 steps run, %6 failed, %7 s")
             .arg(runs)
             .arg(steps)
             .arg(first)
             .arg(next - 1)
+            .arg(stepsRun)
             .arg(failures)
             .arg(clock.elapsed() / 1000));
     return failures ? 1 : 0;
+}
+
+QList<int> numberList(const QString &text)
+{
+    QList<int> numbers;
+    for (const QString &n : text.split(u',', Qt::SkipEmptyParts))
+        numbers << n.toInt();
+    return numbers;
 }
 
 } // namespace
@@ -491,7 +583,11 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption runOption(QStringLiteral("run"), QStringLiteral("One run of this seed, here."),
                                        QStringLiteral("seed"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Only these steps."),
+    const QCommandLineOption playOption(QStringLiteral("play"),
+                                        QStringLiteral("One run of this case of the corpus, here."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+                                        QStringLiteral("Only these steps (of a seed or a case)."),
                                         QStringLiteral("list"));
     const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("Steps of a run."),
                                          QStringLiteral("n"), QStringLiteral("60"));
@@ -511,43 +607,64 @@ int main(int argc, char **argv)
     const QCommandLineOption shrinkOption(QStringLiteral("shrink"),
                                           QStringLiteral("Runs this seed and, when it fails, shrinks it."),
                                           QStringLiteral("seed"));
+    const QCommandLineOption shrinkCaseOption(
+        QStringLiteral("shrink-case"), QStringLiteral("Runs this case and, when it fails, shrinks it."),
+        QStringLiteral("name"));
     const QCommandLineOption awaitingOption(QStringLiteral("awaiting"),
                                             QStringLiteral("The corpus's cases that wait for a mend."));
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("One case of the corpus."),
                                         QStringLiteral("name"));
-    const QCommandLineOption traceOption(QStringLiteral("trace"),
-                                         QStringLiteral("With --run: what each step changed, and its time."));
-    parser.addOptions({runOption, onlyOption, stepsOption, longOption, timeOption, jobsOption, firstOption,
-                       ignoreOption, traceOption, awaitingOption, caseOption, shrinkOption});
+    const QCommandLineOption corpusOption(QStringLiteral("corpus"),
+                                          QStringLiteral("The corpus file (default: tests/sequence/corpus.txt)."),
+                                          QStringLiteral("file"), defaultCorpus());
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace"), QStringLiteral("With --run or --play: what each step changed, and its time."));
+    parser.addOptions({runOption, playOption, onlyOption, stepsOption, longOption, timeOption, jobsOption,
+                       firstOption, ignoreOption, traceOption, awaitingOption, caseOption, corpusOption,
+                       shrinkOption, shrinkCaseOption});
     parser.process(app);
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList ignored = parser.value(ignoreOption).split(u',', Qt::SkipEmptyParts);
+    const QString corpus = QFileInfo(parser.value(corpusOption)).absoluteFilePath();
+    const QList<int> only = numberList(parser.value(onlyOption));
 
     if (parser.isSet(runOption)) {
-        QList<int> steps;
-        if (parser.isSet(onlyOption)) {
-            for (const QString &s : parser.value(onlyOption).split(u',', Qt::SkipEmptyParts))
-                steps << s.toInt();
-        } else {
-            steps = firstSteps(parser.value(stepsOption).toInt());
+        const QList<int> steps = parser.isSet(onlyOption) ? only : firstSteps(parser.value(stepsOption).toInt());
+        return runHere(seededPlan(parser.value(runOption).toULongLong(), steps), ignored, parser.isSet(traceOption));
+    }
+    if (parser.isSet(playOption) || parser.isSet(shrinkCaseOption)) {
+        QString error;
+        const QList<TCase> cases = loadCorpus(corpus, error);
+        const QString name = parser.value(parser.isSet(playOption) ? playOption : shrinkCaseOption);
+        const TCase *c = findCase(cases, name);
+        if (!c) {
+            out(QStringLiteral("RESULT fail set-up: ") +
+                (error.isEmpty() ? QStringLiteral("no case named ") + name : error));
+            return 3;
         }
-        return runHere(parser.value(runOption).toULongLong(), steps, ignored, parser.isSet(traceOption));
+        if (parser.isSet(playOption))
+            return runHere(casePlan(*c, only), ignored, parser.isSet(traceOption));
+        TRunner runner(program, ignored);
+        const TSource source{0, name, corpus};
+        const QList<int> steps = only.isEmpty() ? stepNumbers(*c) : only;
+        const TOutcome o = runner.Run(source, steps);
+        if (o.passed) {
+            out(source.Name() + QStringLiteral(" passes"));
+            return 0;
+        }
+        report(runner, source, steps, o, program, std::max(1, parser.value(jobsOption).toInt()));
+        return 1;
     }
     if (parser.isSet(shrinkOption)) {
         TRunner runner(program, ignored);
-        const std::uint64_t seed = parser.value(shrinkOption).toULongLong();
-        QList<int> steps = firstSteps(parser.value(stepsOption).toInt());
-        if (parser.isSet(onlyOption)) {
-            steps.clear();
-            for (const QString &n : parser.value(onlyOption).split(u',', Qt::SkipEmptyParts))
-                steps << n.toInt();
-        }
-        const TOutcome o = runner.Run(seed, steps);
+        const TSource source{parser.value(shrinkOption).toULongLong(), {}, {}};
+        const QList<int> steps = parser.isSet(onlyOption) ? only : firstSteps(parser.value(stepsOption).toInt());
+        const TOutcome o = runner.Run(source, steps);
         if (o.passed) {
-            out(QStringLiteral("seed %1 passes").arg(seed));
+            out(source.Name() + QStringLiteral(" passes"));
             return 0;
         }
-        report(runner, seed, steps, o, program, std::max(1, parser.value(jobsOption).toInt()));
+        report(runner, source, steps, o, program, std::max(1, parser.value(jobsOption).toInt()));
         return 1;
     }
     if (parser.isSet(longOption)) {
@@ -558,5 +675,5 @@ int main(int argc, char **argv)
                        std::max(1, parser.value(jobsOption).toInt()), parser.value(stepsOption).toInt(),
                        first, ignored);
     }
-    return runFixed(program, parser.isSet(awaitingOption), parser.value(caseOption));
+    return runFixed(program, corpus, parser.isSet(awaitingOption), parser.value(caseOption));
 }
