@@ -317,6 +317,13 @@ bool LoadPcPultFile(TSideFileContext &ctx, bool &asked, bool &failed, int n, boo
     if (!fromSystem)
         TakeRecordBoards(ctx, config, pult, n, *record, rejectedBoards);
 
+    if (!fromSystem) {
+        // A record holds no function number and no line flags: they must not
+        // come from the console or the project converted before.
+        std::ranges::fill(ctx.Image.GsmrFunction(n), None);
+        auto flags = ctx.Image.Table(ImageTable::LineFlags);
+        std::fill(flags.begin(), flags.end(), Byte(0));
+    }
     ctx.PcRecord = *record;
     ctx.UniRecord = *uni;
     TImageToModelContext convert{ctx.Config, ctx.Image, ctx.List,       ctx.Cards,

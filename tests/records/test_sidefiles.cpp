@@ -533,6 +533,49 @@ private slots:
         QVERIFY(!pult.Dosky[3]);
     }
 
+    // A record holds no function number and no line flags. Open from UNI
+    // must not take them from whatever the image held before (the console or
+    // the project converted last); a read with a PC console takes them from
+    // the system's answers, which are in the image.
+    void functionNumbersAndFlagsOfTheImageBefore_data()
+    {
+        QTest::addColumn<bool>("fromSystem");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<Byte>("flag");
+        QTest::newRow("Open from UNI") << false << QString() << Byte(0);
+        QTest::newRow("read with a PC console") << true << QStringLiteral("1234") << Byte(0x5A);
+    }
+    void functionNumbersAndFlagsOfTheImageBefore()
+    {
+        QFETCH(bool, fromSystem);
+        QFETCH(QString, function);
+        QFETCH(Byte, flag);
+        QTemporaryDir here;
+        Rig first(here.path());
+        first.Fixture();
+        for (int c = 0; c < ConsoleCount; ++c)
+            QVERIFY(first.Save(c, first.project));
+
+        Rig second(here.path());
+        second.FreshFrom(*first.config);
+        for (int c = 0; c < ConsoleCount; ++c) {
+            auto fn = second.image->GsmrFunction(c);
+            std::ranges::fill(fn, Byte(0xFF));
+            fn[0] = 0x12;
+            fn[1] = 0x34;
+        }
+        auto flags = second.image->Table(ImageTable::LineFlags);
+        std::fill(flags.begin(), flags.end(), Byte(0x5A));
+        for (int c = 0; c < ConsoleCount; ++c) {
+            bool failed = true;
+            QVERIFY(second.Load(c, failed, fromSystem));
+            QVERIFY(!failed);
+            QCOMPARE(second.config->Pulty[c]->FNGSMR, function);
+        }
+        const TFlagRecord &last = second.config->TabulkaPriznakov[FlagRecordCount - 1];
+        QVERIFY(std::ranges::all_of(last, [flag](Byte b) { return b == flag; }));
+    }
+
     // Opening a project takes from its side files only what a PC console
     // changed after the project was saved: from a file written later than
     // the project, agreeing with it, onto the keys it configures, and never a

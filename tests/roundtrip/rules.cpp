@@ -3,7 +3,6 @@
 #include "tests/roundtrip/law.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <vector>
 
@@ -147,28 +146,6 @@ void dropKey(TPult &p, int k)
     }
 }
 
-// The keys of a configuration that name a line which does not hold them.
-QList<QPair<int, int>> unheldKeys(const TAPult &a)
-{
-    QList<QPair<int, int>> out;
-    for (int c = 0; c < ConsoleCount; ++c) {
-        const TPult *p = a.Pulty[c].get();
-        if (!p)
-            continue;
-        for (int k = 0; k < KeyCount; ++k) {
-            const TKlavesa *key = p->Klavesy[k].get();
-            if (!key || key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount || key->MenoLinky == NekonfName)
-                continue;
-            const TDoska *b = p->Dosky[key->HWPozicDosky].get();
-            const TLinka *l = b ? b->Linky[key->PozicLinky].get() : nullptr;
-            const TRLinka *r = l && key->PozicRLinky < ExtLineCount ? l->RLinky[key->PozicRLinky].get() : nullptr;
-            if (!l || (l->Klavesa != k && !(r && r->Klavesa == k)))
-                out.append({c, k});
-        }
-    }
-    return out;
-}
-
 bool onBoard(const TKlavesa &k, std::initializer_list<Byte> codes)
 {
     for (Byte c : codes)
@@ -265,53 +242,6 @@ QString dialRoundTrip(const QString &number)
         }
     }
     return out;
-}
-
-// "Pulty[0].Klavesy[200].MenoKlavesy" -> console 0, key 200.
-bool keyPath(const QString &path, int &console, int &key)
-{
-    static const QRegularExpression re(QStringLiteral("^Pulty\\[(\\d)\\]\\.Klavesy\\[(\\d+)\\]"));
-    const auto m = re.match(path);
-    if (!m.hasMatch())
-        return false;
-    console = m.captured(1).toInt();
-    key = m.captured(2).toInt();
-    return true;
-}
-
-// A line's or extended line's value "name"/number/key[/count]: its key.
-bool linePath(const QString &path, int &console)
-{
-    static const QRegularExpression re(QStringLiteral("^Pulty\\[(\\d)\\]\\.Dosky\\[\\d+\\]\\.Linky"));
-    const auto m = re.match(path);
-    if (!m.hasMatch())
-        return false;
-    console = m.captured(1).toInt();
-    return true;
-}
-
-// Lines without a type ("nekonf") whose extended lines keys hold: binding an
-// extended line of such a line leaves its key without the line's type.
-QList<QPair<int, int>> untypedExtendedLines(const TAPult &a)
-{
-    QList<QPair<int, int>> out;
-    for (int c = 0; c < ConsoleCount; ++c) {
-        const TPult *p = a.Pulty[c].get();
-        if (!p)
-            continue;
-        for (const auto &k : p->Klavesy)
-            if (k && k->PozicRLinky != 255 && k->MenoLinky.contains(QLatin1String(" - nekonf - ")) &&
-                !out.contains(qMakePair(int(k->HWPozicDosky), int(k->PozicLinky))))
-                out.append({k->HWPozicDosky, k->PozicLinky});
-    }
-    return out;
-}
-
-bool onUntypedLine(const TAPult &a, int console, int key)
-{
-    const TPult *p = console >= 0 && console < ConsoleCount ? a.Pulty[console].get() : nullptr;
-    const TKlavesa *k = p && key >= 0 && key < KeyCount ? p->Klavesy[key].get() : nullptr;
-    return k && untypedExtendedLines(a).contains(qMakePair(int(k->HWPozicDosky), int(k->PozicLinky)));
 }
 
 } // namespace
@@ -631,111 +561,9 @@ const QList<TKnownOpen> &KnownOpen()
     static const QList<TKnownOpen> none;
     if (strictLaw)
         return none;
-    static const QList<TKnownOpen> open = {
-        {36, PcUni | Serial | Network | Tables | UniEdit,
-         "a configuration made from a system image or a PC record is not in the shape editing gives it: keys of "
-         "extended lines come back as keys of the plain line (no extended-line position, no extended lines), "
-         "lines without their names and types, key line names such as \"E0-L0 - \"",
-         [](const QString &path, const QString &expected, const QString &actual, const TLawContext &ctx) {
-             if (path == QLatin1String("invariant"))
-                 return actual.contains(QLatin1String("does not point back"));
-             // A project made from a UNI set keeps the shape it was loaded in.
-             if (ctx.road == UniEdit)
-                 return false;
-             // A tables file written from keys their lines do not hold binds
-             // them to other lines: the next read refuses its boards.
-             if (path == QLatin1String("tables"))
-                 return ctx.actual && !unheldKeys(*ctx.actual).isEmpty() &&
-                        actual.contains(LoadStrDll(141).left(20));
-             int console = 0;
-             if (linePath(path, console))
-                 return true;
-             if (path.endsWith(QLatin1String(".MenoLinky")))
-                 return actual.endsWith(QLatin1String(" - \""));
-             if (path.endsWith(QLatin1String(".PozicRLinky")))
-                 return actual == QLatin1String("255");
-             if (path.endsWith(QLatin1String(".Led")))
-                 return actual == QLatin1String("255") && expected != actual;
-             // The numbers of lines whose keys they do not hold.
-             int key = 0;
-             if (path.endsWith(QLatin1String(".NumLin")) && keyPath(path, console, key) && ctx.actual)
-                 return !unheldKeys(*ctx.actual).isEmpty();
-             return false;
-         },
-         [](int, const QString &table, int, const TLawContext &ctx) {
-             // A file made from such a configuration numbers its lines otherwise.
-             return ctx.actual && !unheldKeys(*ctx.actual).isEmpty() && table != QLatin1String("DataVersion") &&
-                    table != QLatin1String("Symbols") && table != QLatin1String("Reserve");
-         }},
-        {36, UniEdit,
-         "line numbers held by two lines after a delete in a configuration loaded from a UNI set",
-         [](const QString &path, const QString &, const QString &actual, const TLawContext &) {
-             return path == QLatin1String("invariant") && actual.contains(QLatin1String("held by"));
-         }},
-        {36, AllRoads,
-         "an extended line bound on a line that has no type yet (no type chosen, \"nekonf\") gets an "
-         "extended-line count of 0, so Save drops it, and its key has no type and key handling 1; the "
-         "system's one UNI entry for the line then gives the line's keys in the other console that type",
-         [](const QString &path, const QString &expected, const QString &, const TLawContext &ctx) {
-             if (!ctx.original || untypedExtendedLines(*ctx.original).isEmpty())
-                 return false;
-             int console = 0, key = 0;
-             if (keyPath(path, console, key))
-                 return onUntypedLine(*ctx.original, console, key);
-             static const QRegularExpression line(QStringLiteral("^Pulty\\[\\d\\]\\.Dosky\\[(\\d+)\\]\\.Linky\\[(\\d+)\\]"));
-             const auto m = line.match(path);
-             if (m.hasMatch())
-                 return untypedExtendedLines(*ctx.original)
-                     .contains(qMakePair(m.captured(1).toInt(), m.captured(2).toInt()));
-             Q_UNUSED(expected);
-             return false;
-         },
-         [](int console, const QString &table, int offset, const TLawContext &ctx) {
-             return ctx.original && table == QLatin1String("KeyRecords") &&
-                    onUntypedLine(*ctx.original, console, offset / 40);
-         }},
-        {35, SideFiles,
-         "Open takes key names and hints from side files written before the project was saved: names and hints "
-         "edited since come back as the side file has them (names cut to 20 characters)",
-         [](const QString &path, const QString &, const QString &actual, const TLawContext &ctx) {
-             int console = 0, key = 0;
-             if (!ctx.sideFiles || !keyPath(path, console, key))
-                 return false;
-             const TPult *p = ctx.sideFiles->Pulty[console].get();
-             const TKlavesa *k = p ? p->Klavesy[key].get() : nullptr;
-             if (!k || p->TypPultu != 1)
-                 return false;
-             const QString found = trimmedEnd(actual.mid(1).chopped(1));
-             if (path.endsWith(QLatin1String(".MenoKlavesy")))
-                 return found == trimmedEnd(k->MenoKlavesy.trimmed().left(20));
-             if (path.endsWith(QLatin1String(".HintKlavesy")))
-                 return found == trimmedEnd(k->HintKlavesy.trimmed().left(100));
-             return false;
-         }},
-        {35, PcUni,
-         "Open from UNI takes the GSM-R function numbers and line flags that the system image held before (of "
-         "the console converted last, or of another project): a PC record holds none, and the side-file loader "
-         "clears the image's key tables only",
-         [](const QString &path, const QString &expected, const QString &, const TLawContext &) {
-             return (path.endsWith(QLatin1String(".FNGSMR")) && expected == QLatin1String("\"\"")) ||
-                    (path.startsWith(QLatin1String("TabulkaPriznakov")) && expected == QLatin1String("000000000000"));
-         }},
-        {36, PcUni | Serial,
-         "keys 192 to 222 of a PC console are lost through its record",
-         {},
-         {},
-         [](TAPult &e, const TLawContext &ctx) {
-             // They come back unconfigured, with their hints only.
-             forCarried(e, ctx, TCarrier::PcRecord, [](int, TPult &p) {
-                 for (int k = 192; k < 223; ++k) {
-                     const QString hint = p.Klavesy[k] ? p.Klavesy[k]->HintKlavesy : QString();
-                     dropKey(p, k);
-                     if (p.Klavesy[k])
-                         p.Klavesy[k]->HintKlavesy = hint;
-                 }
-             });
-         }},
-    };
+    // Findings of the law that an open issue is to mend, each matched to the
+    // differences it explains. None today.
+    static const QList<TKnownOpen> open = {};
     return open;
 }
 
