@@ -29,13 +29,15 @@ struct TLinePlace {
     }
 };
 
+// Line numbers are left out: every save renumbers the lines, and a placed
+// block gives them again, so a renumbering does not end a wait.
 bool sameKey(const TKlavesa &a, const TKlavesa &b)
 {
     return a.MenoKlavesy == b.MenoKlavesy && a.HintKlavesy == b.HintKlavesy && a.MenoLinky == b.MenoLinky &&
            a.TypLinky == b.TypLinky && a.KodDosky == b.KodDosky && a.HWPozicDosky == b.HWPozicDosky &&
            a.PozicLinky == b.PozicLinky && a.PozicRLinky == b.PozicRLinky && a.Led == b.Led &&
            a.CisloUcastnika == b.CisloUcastnika && a.ObsluhaKlavesy == b.ObsluhaKlavesy &&
-           a.bitovyByte == b.bitovyByte && a.NumLin == b.NumLin && a.Volba == b.Volba &&
+           a.bitovyByte == b.bitovyByte && a.Volba == b.Volba &&
            a.TextColor == b.TextColor && a.SkratenaVolba == b.SkratenaVolba && a.MSNpriznak == b.MSNpriznak &&
            a.MSNcislo == b.MSNcislo;
 }

@@ -15,6 +15,7 @@
 #include "mainwindow/speedbutton.h"
 #include "model/objekty.h"
 #include "model/storedcopy.h"
+#include "records/unitable.h"
 #include "windows/colorbutton.h"
 #include "windows/mdichild.h"
 #include "windows/prompt.h"
@@ -110,6 +111,9 @@ void TMainForm1::Zlucitsodlozenou1Click()
         return;
     }
 
+    // The stored copy's keys carry the line numbers of then: they are given
+    // again, so that no number names two lines.
+    BuildUniTable(APult, SystemImage, Zoznam.get());
     ShowModified();
     for (int p = 0; p < ConsoleCount; ++p)
         RefreshPultKeys(p);

@@ -50,6 +50,7 @@ private slots:
     void placingNeedsAValidShift();
     void placeAfterAnOutsideChange_data();
     void placeAfterAnOutsideChange();
+    void renumberingKeepsTheWait();
     void pasteAcceptance_data();
     void pasteAcceptance();
     void pasteKeepsTheBufferAndRepeats();
@@ -277,6 +278,30 @@ void TestBlockMover::placingNeedsAValidShift()
     QVERIFY(!mover.Place(b1, rig.checks(b1)));
     QVERIFY(mover.Active());
     QCOMPARE(DumpConsole(rig.pult(1)), before);
+}
+
+// A save renumbers the lines while a move waits: the move still lands, and
+// the keys ring their lines by the numbers the placing gives.
+void TestBlockMover::renumberingKeepsTheWait()
+{
+    KeyRig rig;
+    rig.addCard(3, std::make_unique<TUL10Card>());
+    QVERIFY(rig.bindLine(0, 5, 3, 0));
+    QVERIFY(rig.bindLine(0, 30, 3, 2));
+    TKeyBinding binding = rig.binding(0);
+    TBlockMover mover(PcGrid, 3);
+    TCopyBuffer buffer;
+    QVERIFY(mover.StartMove({5}, {5}, binding, buffer));
+    QVERIFY(mover.Preview(13));
+
+    const Byte numbers[] = {rig.key(0, 5).NumLin, rig.key(0, 30).NumLin};
+    rig.key(0, 5).NumLin = numbers[1];
+    rig.key(0, 30).NumLin = numbers[0];
+    QVERIFY(!mover.Stale(binding));
+    QVERIFY(mover.Place(binding, rig.checks(binding)));
+    QVERIFY(IsConfiguredKey(&rig.key(0, 13)));
+    QVERIFY(!IsConfiguredKey(&rig.key(0, 5)));
+    CHECK_BINDINGS(*rig.cfg);
 }
 
 void TestBlockMover::placeAfterAnOutsideChange_data()

@@ -64,6 +64,8 @@ void printRules()
         out(QStringLiteral("- %1 [%2]: %3").arg(QLatin1String(r.name), roads.join(u','), QLatin1String(r.reason)));
     }
     out(QStringLiteral("Known-open findings:"));
+    if (roundtrip::KnownOpen().isEmpty())
+        out(QStringLiteral("- none"));
     for (const roundtrip::TKnownOpen &k : roundtrip::KnownOpen())
         out(QStringLiteral("- issue %1: %2").arg(k.issue).arg(QLatin1String(k.what)));
 }

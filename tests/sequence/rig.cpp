@@ -44,6 +44,7 @@
 #include "records/sidefiles.h"
 #include "tests/comm/ptypeer.h"
 #include "tests/fixture/fixture.h"
+#include "tests/image/roundtripfixture.h"
 #include "tests/fixture/oldfiles.h"
 #include "tests/records/oldrecords.h"
 #include "windows/keyedit.h"
@@ -92,6 +93,15 @@ QByteArray fileStamp(const QString &name)
 std::unique_ptr<TAPult> fixtureProject()
 {
     auto cfg = fixture::BuildFixture();
+    // Keys typed by their cards, as a binding types them: a UNI set carries a
+    // key's type as its line's kind, which the card must know.
+    TCardSet cards;
+    roundtrip::PlaceCards(cards, *cfg);
+    for (auto &p : cfg->Pulty)
+        for (auto &k : p->Klavesy)
+            if (k && k->HWPozicDosky < BoardCount && k->PozicLinky < LineCount)
+                if (TCardOld *card = cards.CardOfSlot(k->HWPozicDosky))
+                    k->TypLinky = card->GetTypLinNum(card->GetNameLin(k->PozicLinky));
     // The fixture's keys that no editing makes: a key on a line whose
     // extended lines carry keys, and a key bound under the name "nekonf".
     TPult &p0 = *cfg->Pulty[0];

@@ -36,6 +36,14 @@ namespace
 
 const QString NoStoredCopy = QStringLiteral("No configuration has been stored yet.");
 
+// A key as a merge brings it back: the merge numbers the lines again.
+QString mergedKey(const TKlavesa &k)
+{
+    TKlavesa copy = k;
+    copy.NumLin = 0;
+    return DumpKey(copy);
+}
+
 QString title(int text)
 {
     return QStringLiteral("--== ") + LoadStrDll(text) + QStringLiteral(" ==--");
@@ -220,7 +228,7 @@ private slots:
         auto form = openForm();
         QVERIFY(form);
         form->Odlozitakualnukonfiguraciu1->trigger();
-        const QString storedKey = DumpKey(*form->APult->Pulty[0]->Klavesy[5]);
+        const QString storedKey = mergedKey(*form->APult->Pulty[0]->Klavesy[5]);
         form->APult->Pulty[0]->Klavesy[5]->Reset();
         TColorButton *button = consoleWindow(*form, 0)->GetButton(5);
         QVERIFY(button);
@@ -242,16 +250,17 @@ private slots:
         form->Zlucitsodlozenou1->trigger();
         QCOMPARE(reports_, QStringList());
         QCOMPARE(asked(), info(LoadStrDll(210)));
-        QCOMPARE(DumpKey(*form->APult->Pulty[0]->Klavesy[5]), storedKey);
+        QCOMPARE(mergedKey(*form->APult->Pulty[0]->Klavesy[5]), storedKey);
         QCOMPARE(button->Caption(), QStringLiteral("Hasiči"));
         QCOMPARE(int(form->ModifiedFlag), 1);
         QCOMPARE(form->StatusBar1->Text(1).trimmed(), form->ModifiedMarker.trimmed());
         QCOMPARE(BindingFaults(*form->APult), QStringList());
+        QCOMPARE(LineNumberFaults(*form->APult), QStringList());
         for (int p = 0; p < 2; ++p)
             for (int k = 0; k < KeyCount; ++k)
                 if (const TKlavesa *key = form->StoredAPult->Pulty[p]->Klavesy[k].get()) {
                     QVERIFY(form->APult->Pulty[p]->Klavesy[k]);
-                    QCOMPARE(DumpKey(*form->APult->Pulty[p]->Klavesy[k]), DumpKey(*key));
+                    QCOMPARE(mergedKey(*form->APult->Pulty[p]->Klavesy[k]), mergedKey(*key));
                 }
     }
 
@@ -402,6 +411,7 @@ private slots:
         QCOMPARE(asked(), info(LoadStrDll(210)));
         QCOMPARE(int(form->ModifiedFlag), 1);
         QCOMPARE(BindingFaults(*form->APult), QStringList());
+        QCOMPARE(LineNumberFaults(*form->APult), QStringList());
         QCOMPARE(int(form->PultTyp[1]), 2);
         QCOMPARE(int(form->PultScreens[1]), 2);
         const TPult &merged = *form->APult->Pulty[1];
@@ -418,7 +428,7 @@ private slots:
         QCOMPARE(window->Tag, 2);
         for (int k : upper) {
             QVERIFY2(window->GetButton(k), qPrintable(QString::number(k)));
-            QCOMPARE(DumpKey(*merged.Klavesy[k]), DumpKey(*stored.Klavesy[k]));
+            QCOMPARE(mergedKey(*merged.Klavesy[k]), mergedKey(*stored.Klavesy[k]));
             QCOMPARE(window->GetButton(k)->Caption(), stored.Klavesy[k]->MenoKlavesy);
         }
     }
