@@ -1,7 +1,6 @@
 #include "tests/roundtrip/law.h"
 
 #include <QHash>
-#include <QMap>
 
 #include <algorithm>
 
@@ -149,35 +148,9 @@ QList<QPair<QString, QString>> Dump(const TAPult &a)
 
 QStringList Invariants(const TAPult &config, TZoznam *list)
 {
-    QStringList faults = BindingFaults(config, list);
-    // One line per line number, across both consoles: the system's tables
-    // bind a key to its line through it.
-    QMap<int, QPair<int, int>> lineOf;
-    for (int c = 0; c < ConsoleCount; ++c) {
-        const TPult *p = config.Pulty[c].get();
-        if (!p)
-            continue;
-        for (int k = 0; k < KeyCount; ++k) {
-            const TKlavesa *key = p->Klavesy[k].get();
-            if (!key || key->NumLin == 255 || key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount ||
-                key->MenoLinky == NekonfName)
-                continue;
-            const QPair<int, int> line{key->HWPozicDosky, key->PozicLinky};
-            const auto it = lineOf.constFind(key->NumLin);
-            if (it == lineOf.constEnd())
-                lineOf.insert(key->NumLin, line);
-            else if (*it != line)
-                faults << QStringLiteral("line number %1 held by slot %2 line %3 and by slot %4 line %5 (console %6 key %7)")
-                              .arg(key->NumLin)
-                              .arg(it->first)
-                              .arg(it->second)
-                              .arg(line.first)
-                              .arg(line.second)
-                              .arg(c)
-                              .arg(k);
-        }
-    }
-    return faults;
+    // A key's line points back to it, and a line number names one line
+    // across both consoles: the system's tables bind a key to its line by it.
+    return BindingFaults(config, list) + LineNumberFaults(config);
 }
 
 // ---- judging -------------------------------------------------------------------------------
