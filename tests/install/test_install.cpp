@@ -12,6 +12,7 @@
 
 #include "model/objekty.h"
 #include "tests/fixture/fixture.h"
+#include "tests/fixture/programcopy.h"
 
 namespace
 {
@@ -33,43 +34,7 @@ bool writeProject(const QString &name)
     return QFileInfo::exists(name);
 }
 
-class TCopy
-{
-public:
-    TCopy(const QString &program, const QString &runtime, const QStringList &args, const QString &folder)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KELVARA_PROMPT", "stderr");
-        env.insert("QT_LOGGING_RULES", "kelvara.handover.info=true;kelvara.window.info=true");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder);
-        process.start(program, args);
-    }
-    ~TCopy()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    bool waitFor(const QString &text, int ms = 30000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            err += QString::fromUtf8(process.readAllStandardError());
-            if (err.contains(text))
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-    QProcess process;
-    QString err;
-};
+using TCopy = fixture::TProgramCopy;
 
 } // namespace
 

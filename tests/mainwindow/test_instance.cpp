@@ -11,6 +11,7 @@
 
 #include "platform/handover.h"
 #include "platform/singleinstance.h"
+#include "tests/fixture/programcopy.h"
 
 namespace {
 
@@ -29,45 +30,7 @@ QString copyProgram(const QString &into, bool withLanguage)
     return into + QStringLiteral("/kelvara");
 }
 
-class TCopy
-{
-public:
-    TCopy(const QString &program, const QString &runtime, const QStringList &args, const QString &folder)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KELVARA_PROMPT", "stderr");
-        env.insert("QT_LOGGING_RULES", "kelvara.handover.info=true");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, args);
-    }
-    ~TCopy()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    // Waits until the standard error holds `text`.
-    bool waitFor(const QString &text, int ms = 20000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            err += QString::fromUtf8(process.readAllStandardError());
-            if (err.contains(text))
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-    QProcess process;
-    QString err;
-};
+using TCopy = fixture::TProgramCopy;
 
 } // namespace
 
