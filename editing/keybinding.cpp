@@ -732,7 +732,10 @@ void TKeyBinding::StoreKeyLines(const TKeyArray &keys)
         written[i] = true;
         TKlavesa &key = *console->Klavesy[i];
         key.Assign(keys[i].get());
-        if (key.MenoLinky == NekonfName || key.TypLinky > 254)
+        // A key bound to a line without a type holds that line as the binding
+        // made it, so the numbering reaches it; an unconfigured key holds none.
+        const bool untypedLine = key.TypLinky > 254 && key.NumLin != 255 && key.PozicRLinky == 255;
+        if (key.MenoLinky == NekonfName || (key.TypLinky > 254 && !untypedLine))
             continue;
         // A key whose board lies outside the slots is stored as it is.
         if (key.HWPozicDosky >= BoardCount)

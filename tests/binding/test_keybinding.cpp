@@ -264,6 +264,7 @@ private slots:
     void extendedLineKeepsItsLinesType();
     void extendedLineOfAPlainLineIsRefused();
     void storeBringsTheBoardWhole();
+    void storeKeepsTheKeyOfAnUntypedLine();
 };
 
 void TestKeyBinding::initTestCase()
@@ -1568,4 +1569,37 @@ void TestKeyBinding::storeBringsTheBoardWhole()
              dump(*rig.cfg).split(u'\n').filter(QStringLiteral("1 b4")));
     for (int k = 30; k <= 32; ++k)
         QCOMPARE(fixture::DumpKey(*back.Pulty[1]->Klavesy[k]), fixture::DumpKey(rig.key(1, k)));
+}
+
+// A key bound to a line without a type, moved: its line holds it at its new
+// place, so the numbering reaches it and it names no other line's number.
+void TestKeyBinding::storeKeepsTheKeyOfAnUntypedLine()
+{
+    Rig rig;
+    rig.numberLines = true;
+    rig.addCard(3, std::make_unique<TUL10Card>());
+    QVERIFY(rig.binding(0).AssignLineToKey(5, rig.selectLine(3, 1, QStringLiteral("MB"))));
+    TKlavesa &untyped = rig.key(0, 20);
+    untyped.MenoKlavesy = QStringLiteral("L0 nekonf");
+    untyped.MenoLinky = LinePosName(3) + QStringLiteral(" - ") + NekonfName;
+    untyped.TypLinky = 255;
+    untyped.KodDosky = rig.cfg->SlotyDosiek[3].Kod;
+    untyped.HWPozicDosky = 3;
+    untyped.PozicLinky = 0;
+    untyped.PozicRLinky = 255;
+    TLinka &line = *rig.line(0, 3, 0);
+    line.MenoLinky = untyped.MenoLinky;
+    line.CisloLinky = 255;
+    line.Klavesa = 20;
+    BuildUniTable(rig.cfg.get(), rig.image, &rig.boardList);
+    QVERIFY(untyped.NumLin != 255);
+
+    TKeyArray moved;
+    moved[40] = std::make_unique<TKlavesa>(rig.key(0, 20));
+    moved[20] = std::make_unique<TKlavesa>();
+    rig.binding(0).StoreKeyLines(moved);
+    QCOMPARE(int(rig.line(0, 3, 0)->Klavesa), 40);
+    QCOMPARE(int(rig.line(0, 3, 1)->Klavesa), 5);
+    QVERIFY(rig.key(0, 40).NumLin != rig.key(0, 5).NumLin);
+    QCOMPARE(BindingFaults(*rig.cfg), QStringList());
 }
