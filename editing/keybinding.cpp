@@ -556,12 +556,26 @@ bool TKeyBinding::AssignLineToKey(int k, const TLineSelection &sel, TBindingChan
             return false;
         if (!syncRadioPanel(*card, l, sel))
             return false;
+        // A line a console binds keeps its name and type: the line button may
+        // still show the type an earlier selection gave the card.
+        QString name = typeChoice ? chosen + u'-' + QString::number(l) : chosen;
+        if (const TLinka *held = boundLineOf(*Config, Console, s, l)) {
+            // Held through its extended lines (253): it is bound through them only,
+            // whatever its name says.
+            if (held->Klavesa == 253)
+                return false;
+            const QString heldName = StripLinePosPrefix(held->MenoLinky);
+            if (card->GetTypLinNum(heldName) < 254)
+                name = heldName;
+        }
+        card->SetNameLin(l, name);
+        if (card->IsRozsirLin(l))
+            return false; // bound through its extended lines only
 
         auto [board, linePtr] = lineToBind();
         TLinka &line = *linePtr;
 
         board->PocetLiniek = lineCountFor(sel.LineButtonCount, l);
-        const QString name = typeChoice ? chosen + u'-' + QString::number(l) : chosen;
         change.LineButtonHint = card->GetHelpLin(l);
         line.MenoLinky = name;
         change.LineButtonCaption = name;

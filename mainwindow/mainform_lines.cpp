@@ -668,7 +668,11 @@ void TMainForm1::CloseRozForm()
     form->Tag = ClosedByProgram;
     form->close();
     rozForm = nullptr;
-    delete form; // its buttons, spin edits and labels with it
+    // Deleted once the event in hand is done (its buttons, spin edits and labels
+    // with it): a console window's activation closes it while Qt still holds it
+    // as the window that loses the focus.
+    form->setObjectName(QString());
+    form->deleteLater();
 }
 
 void TMainForm1::RozsirClose()

@@ -61,8 +61,11 @@ void syncLineTypes(TConsoleHost &host, TPult &console, bool rename, bool upgrade
             if (!line || line->MenoLinky.isEmpty())
                 continue;
             const Byte known = card->GetTypLinNum(card->GetNameLin(Byte(i)));
+            // A name stored without its position ("MD") is the type itself.
+            const QString prefix = pos + QStringLiteral(" - ");
             if (known == 254 || known == 255)
-                card->SetNameLin(Byte(i), line->MenoLinky.mid(pos.size() + 3));
+                card->SetNameLin(Byte(i), line->MenoLinky.startsWith(prefix) ? line->MenoLinky.mid(prefix.size())
+                                                                             : line->MenoLinky);
             if (!rename)
                 continue;
             line->MenoLinky = pos + QStringLiteral(" - ") + card->GetNameLin(Byte(i));

@@ -265,6 +265,8 @@ private slots:
     void extendedLineOfAPlainLineIsRefused();
     void storeBringsTheBoardWhole();
     void storeKeepsTheKeyOfAnUntypedLine();
+    void heldLineKeepsItsTypeWhateverTheCaption_data();
+    void heldLineKeepsItsTypeWhateverTheCaption();
 };
 
 void TestKeyBinding::initTestCase()
@@ -1397,8 +1399,6 @@ void TestKeyBinding::fixtureBindingsHold()
     }
 }
 
-QTEST_GUILESS_MAIN(TestKeyBinding)
-#include "test_keybinding.moc"
 
 // The selection makes no board: the binding makes the one it needs, named and
 // coded as the slot's card, and the other console gets none.
@@ -1603,3 +1603,66 @@ void TestKeyBinding::storeKeepsTheKeyOfAnUntypedLine()
     QVERIFY(rig.key(0, 40).NumLin != rig.key(0, 5).NumLin);
     QCOMPARE(BindingFaults(*rig.cfg), QStringList());
 }
+
+// A line console 0 binds, selected in console 1: the line-type panel is off and
+// the line button may still show a type an earlier selection gave it. The
+// binding keeps the line's own name and type; a line held through its extended
+// lines binds no key of the line itself.
+void TestKeyBinding::heldLineKeepsItsTypeWhateverTheCaption_data()
+{
+    QTest::addColumn<QString>("heldAs");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("untypedName"); // as a file of an earlier build may hold it
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("HLS shown as MD") << QStringLiteral("HLS") << QStringLiteral("MD-0") << false << true;
+    QTest::newRow("HLS shown as nekonf") << QStringLiteral("HLS") << QStringLiteral("nekonf") << false << true;
+    QTest::newRow("SL shown as MM") << QStringLiteral("SL") << QStringLiteral("MM-0") << false << true;
+    QTest::newRow("MD shown as HLS") << QStringLiteral("MD") << QStringLiteral("HLS-0") << false << false;
+    QTest::newRow("MD named nekonf") << QStringLiteral("MD") << QStringLiteral("nekonf") << true << false;
+}
+
+void TestKeyBinding::heldLineKeepsItsTypeWhateverTheCaption()
+{
+    QFETCH(QString, heldAs);
+    QFETCH(QString, caption);
+    QFETCH(bool, untypedName);
+    QFETCH(bool, bound);
+    Rig rig;
+    TCardOld &card = rig.addCard(1, std::make_unique<T4W5Card>());
+    const bool extended = heldAs == QStringLiteral("MD");
+    QVERIFY(rig.binding(0).AssignLineToKey(
+        10, extended ? rig.selectExt(1, 0, heldAs, 5) : rig.selectLine(1, 0, heldAs)));
+    CHECK_BINDINGS(*rig.cfg);
+    if (untypedName)
+        rig.line(0, 1, 0)->MenoLinky = LinePosName(1) + QStringLiteral(" - ") + NekonfName;
+    const QString heldName = rig.line(0, 1, 0)->MenoLinky;
+    const Byte heldType = rig.line(0, 1, 0)->CisloLinky;
+
+    // Console 1: the card shows the line as console 0 holds it, the button an older type.
+    card.SetNameLin(0, StripLinePosPrefix(heldName));
+    TLineSelection sel;
+    sel.Slot = 1;
+    sel.Line = 0;
+    sel.HasPressedButton = true;
+    sel.PressedCaption = caption;
+    sel.TypePanel = true;
+    sel.TypePanelEnabled = false;
+    sel.CheckedType = QStringLiteral("HLS");
+    sel.LineButtonCount = card.LinCount();
+    const QString before = dump(*rig.cfg);
+    QCOMPARE(rig.binding(1).AssignLineToKey(20, sel), bound);
+    CHECK_BINDINGS(*rig.cfg);
+    if (!bound) {
+        QCOMPARE(dump(*rig.cfg), before);
+        return;
+    }
+    const TLinka &line = *rig.line(1, 1, 0);
+    QCOMPARE(line.MenoLinky, heldName);
+    QCOMPARE(line.CisloLinky, heldType);
+    QCOMPARE(rig.key(1, 20).TypLinky, heldType);
+    QCOMPARE(rig.key(1, 20).MenoLinky, heldName);
+    QCOMPARE(int(rig.key(1, 20).PozicRLinky), 255);
+}
+
+QTEST_GUILESS_MAIN(TestKeyBinding)
+#include "test_keybinding.moc"

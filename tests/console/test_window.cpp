@@ -837,7 +837,11 @@ void TestConsoleWindow::openConsoleWindows()
     // Lines take the card's names after their position.
     TCardOld *card = host->CardOfSlot(0);
     QCOMPARE(p0.Dosky[0]->Linky[0]->MenoLinky, LinePosName(0) + QStringLiteral(" - ") + card->GetNameLin(0));
-    Q_UNUSED(mb);
+    // A name stored without its position is the line's type: it stays.
+    QCOMPARE(p0.Dosky[0]->Linky[0]->MenoLinky, LinePosName(0) + QStringLiteral(" - ") + mb);
+    QCOMPARE(p0.Dosky[1]->Linky[0]->MenoLinky, LinePosName(1) + QStringLiteral(" - MD"));
+    QCOMPARE(p0.Dosky[1]->Linky[1]->MenoLinky, LinePosName(1) + QStringLiteral(" - MM"));
+    QCOMPARE(p0.Dosky[1]->Linky[2]->MenoLinky, LinePosName(1) + QStringLiteral(" - HLS"));
     QCOMPARE(int(host->closeAccepted), 0);
     QVERIFY(host->calls.contains(QStringLiteral("UpdatePultButtons 0")));
     QVERIFY(host->calls.contains(QStringLiteral("UpdatePultButtons 1")));
