@@ -102,6 +102,19 @@ std::unique_ptr<TAPult> fixtureProject()
             if (k && k->HWPozicDosky < BoardCount && k->PozicLinky < LineCount)
                 if (TCardOld *card = cards.CardOfSlot(k->HWPozicDosky))
                     k->TypLinky = card->GetTypLinNum(card->GetNameLin(k->PozicLinky));
+    // So are its lines: a line named by a type the card knows carries that type.
+    for (auto &p : cfg->Pulty)
+        for (int s = 0; s < BoardCount; ++s) {
+            TCardOld *card = cards.CardOfSlot(s);
+            if (!p || !p->Dosky[s] || !card)
+                continue;
+            for (auto &line : p->Dosky[s]->Linky)
+                if (line) {
+                    const Byte type = card->GetTypLinNum(StripLinePosPrefix(line->MenoLinky));
+                    if (type < 254)
+                        line->CisloLinky = type;
+                }
+        }
     // The fixture's keys that no editing makes: a key on a line whose
     // extended lines carry keys, and a key bound under the name "nekonf".
     TPult &p0 = *cfg->Pulty[0];
