@@ -104,6 +104,10 @@ public:
             // A PC record cuts names to 20 characters and hints to 100, and says which.
             const QString cut = LoadStrDll(355).section(QStringLiteral("%s"), 1);
             expected = expected || (cut.size() > 10 && b.kind == TPrompt::Kind::Warning && b.text.contains(cut));
+            // Nor has it a place for key 223 (its key address is the tables' empty mark), and says so.
+            const QString lastKey = LoadStrDll(370).section(QStringLiteral("%s"), 0, 0);
+            expected =
+                expected || (lastKey.size() > 10 && b.kind == TPrompt::Kind::Warning && b.text.contains(lastKey));
             if (!expected)
                 boxes << TDifference{QStringLiteral("box"), QStringLiteral("none"),
                                      TPrompt::KindWord(b.kind) + QStringLiteral(": ") +
