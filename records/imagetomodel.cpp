@@ -91,7 +91,6 @@ private:
     void takeKeyValues(int k, TKlavesa &key, const Place &place, Byte n, bool placed);
     void takeUniValues(TKlavesa &key, Byte n);
     void completeModel(int k, TKlavesa &key, const Place &place);
-    bool lineHeldByEarlierKey(int k, const Place &place) const;
     void readPhoneBook();
     bool report();
     void readLineFlags();
@@ -343,12 +342,6 @@ void Converter::convertKey(int k)
     if (fromSystem)
         linOK = linOK && sameLine && recSubscriber == subscriberEntry;
     bool neoprav = false;
-    // A line without extended lines holds one key of a console: a second key
-    // naming it (a set whose record and UNI file come from different
-    // configurations) cannot be bound there and arrives unconfigured.
-    const bool secondOnLine = linOK && lineHeldByEarlierKey(k, place);
-    if (secondOnLine)
-        linOK = vynim = false;
 
     if (!linOK && !skVolOK && !vynim && !neoprav) {
         ++unconfigured;
@@ -358,26 +351,10 @@ void Converter::convertKey(int k)
     }
 
     takeKeyValues(k, key, place, n, !neoprav);
-    if (secondOnLine)
-        key.Reset(); // no trace of the line it could not have
     if (!neoprav && IsBoardSlotValid(place.p, listType) && place.card && place.q != None)
         completeModel(k, key, place);
     if (!neoprav)
         key.MenoKlavesy = keyText(trimTrailingSpaces(image.KeyNameBytes(k)));
-}
-
-bool Converter::lineHeldByEarlierKey(int k, const Place &place) const
-{
-    if (place.e != None || place.p >= BoardCount || place.q >= LineCount || !place.card)
-        return false;
-    if (place.card->IsRozsirLin(place.q))
-        return false;
-    const TDoska *board = pult->Dosky[place.p].get();
-    const TLinka *line = board ? board->Linky[place.q].get() : nullptr;
-    if (!line || line->Klavesa >= k)
-        return false;
-    const TKlavesa *holder = pult->Klavesy[line->Klavesa].get();
-    return holder && holder->HWPozicDosky == place.p && holder->PozicLinky == place.q && holder->PozicRLinky == None;
 }
 
 void Converter::traceUnconfigured(int k, const Place &place, bool linOK, bool skVolOK, bool vynim, Byte lineEntry,

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "cardpack/karty.h"
-#include "editing/keybinding.h"
 #include "model/cardset.h"
 #include "model/conversions.h"
 #include "model/objekty.h"
@@ -173,33 +172,6 @@ private slots:
     // MM line under their subscriber numbers sit on its extended lines, and
     // boards, lines, extended lines and keys are named as a binding names
     // them. A card that knows the type keeps its name for the line.
-    // A record of one configuration beside the UNI file of another: two keys
-    // name one line without extended lines. The line holds the first; the
-    // second arrives unconfigured and is counted, so no key names a line that
-    // does not point back.
-    void secondKeyOfAPlainLineArrivesUnconfigured()
-    {
-        config = std::make_unique<TAPult>(QStringLiteral("/prog/kelvara"));
-        config->SlotyDosiek[1] = {QStringLiteral("T4W5"), 148};
-        QVERIFY(cards.CreateCardByName(QStringLiteral("T4W5"), 1));
-        EmptyImage(*image);
-        image->ConsoleType(0) = 1;
-        image->ScreenCount(0) = 1;
-        PutUni(*image, 2, {2, 7, 148, 255, 0x10, 4, 254, 255}); // slot 1 line 4, HLS
-        PutKey(*image, {.key = 3, .handling = 22, .subscriber = 1, .numlin = 2, .code = 148, .lineEntry = 2,
-                        .subscriberEntry = 1, .name = "First"});
-        PutKey(*image, {.key = 5, .handling = 22, .subscriber = 10, .numlin = 2, .code = 148, .lineEntry = 2,
-                        .subscriberEntry = 10, .name = "Second"});
-        int count = 0;
-        QVERIFY(convert(0, false, count));
-        QCOMPARE(count, 1);
-        const TPult &p = *config->Pulty[0];
-        QCOMPARE(p.Dosky[1]->Linky[4]->Klavesa, Byte(3));
-        QCOMPARE(p.Klavesy[3]->MenoKlavesy, QStringLiteral("First"));
-        QVERIFY(p.Klavesy[5]->IsUnconfigured());
-        QCOMPARE(BindingFaults(*config), QStringList());
-    }
-
     void lineTypesFromTheUniTable()
     {
         config = std::make_unique<TAPult>(QStringLiteral("/prog/kelvara"));
