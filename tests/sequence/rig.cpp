@@ -136,6 +136,29 @@ std::unique_ptr<TAPult> fixtureProject()
     return cfg;
 }
 
+// Two keys of a console may ring one line without extended lines: a system or
+// a UNI set holds such keys, and the program keeps both while the line names
+// one of them. No editing makes them.
+bool SecondKeyOfAPlainLine(const TAPult &cfg, const QString &fault)
+{
+    static const QRegularExpression shape(QStringLiteral("^console (\\d) key (\\d+): its line does not point back$"));
+    const QRegularExpressionMatch m = shape.match(fault);
+    if (!m.hasMatch())
+        return false;
+    const int c = m.captured(1).toInt(), k = m.captured(2).toInt();
+    const TPult *p = c < ConsoleCount ? cfg.Pulty[c].get() : nullptr;
+    const TKlavesa *key = p && k < KeyCount ? p->Klavesy[k].get() : nullptr;
+    if (!key || key->PozicRLinky != 255 || key->HWPozicDosky >= BoardCount || key->PozicLinky >= LineCount)
+        return false;
+    const TDoska *board = p->Dosky[key->HWPozicDosky].get();
+    const TLinka *line = board ? board->Linky[key->PozicLinky].get() : nullptr;
+    if (!line || line->Klavesa >= KeyCount || line->Klavesa == k)
+        return false;
+    const TKlavesa *holder = p->Klavesy[line->Klavesa].get();
+    return holder && holder->HWPozicDosky == key->HWPozicDosky && holder->PozicLinky == key->PozicLinky &&
+           holder->PozicRLinky == 255;
+}
+
 // Where a box's text comes from, when it is one of the questions that matter.
 QString boxName(const QString &text)
 {
@@ -1089,7 +1112,8 @@ bool TRig::Check(const TState &before, TKind kind)
 
     // 2. Lines and keys point at each other; bound keys have their card and fit the console.
     if (cfg) {
-        const QStringList faults = BindingFaults(*cfg, form_->Zoznam.get());
+        QStringList faults = BindingFaults(*cfg, form_->Zoznam.get());
+        faults.removeIf([&](const QString &f) { return SecondKeyOfAPlainLine(*cfg, f); });
         if (!faults.isEmpty())
             return Fail(QStringLiteral("binding"), faults.mid(0, 6).join(QStringLiteral(" | ")));
     }
