@@ -579,7 +579,6 @@ bool TKeyBinding::AssignLineToKey(int k, const TLineSelection &sel, TBindingChan
         change.LineButtonHint = card->GetHelpLin(l);
         line.MenoLinky = name;
         change.LineButtonCaption = name;
-        card->SetNameLin(l, name);
         line.CisloLinky = card->GetTypLinNum(card->GetNameLin(l));
         change.DisableLineButton = true;
         line.Klavesa = Byte(k);

@@ -56,19 +56,19 @@ void syncLineTypes(TConsoleHost &host, TPult &console, bool rename, bool upgrade
         if (!card)
             continue;
         const QString pos = LinePosName(b);
+        const QString prefix = pos + QStringLiteral(" - ");
         for (int i = 0; i < board->PocetLiniek && i < LineCount; ++i) {
             TLinka *line = board->Linky[i].get();
             if (!line || line->MenoLinky.isEmpty())
                 continue;
             const Byte known = card->GetTypLinNum(card->GetNameLin(Byte(i)));
             // A name stored without its position ("MD") is the type itself.
-            const QString prefix = pos + QStringLiteral(" - ");
             if (known == 254 || known == 255)
                 card->SetNameLin(Byte(i), line->MenoLinky.startsWith(prefix) ? line->MenoLinky.mid(prefix.size())
                                                                              : line->MenoLinky);
             if (!rename)
                 continue;
-            line->MenoLinky = pos + QStringLiteral(" - ") + card->GetNameLin(Byte(i));
+            line->MenoLinky = prefix + card->GetNameLin(Byte(i));
             TRLinka *ext = line->RLinky[0].get();
             if (upgraded && ext) {
                 ext->MenoRLinky += QStringLiteral(" - ") + card->GetRozsirLinName(Byte(i), 0);
